@@ -7,6 +7,7 @@
 #include "app/core/model/search_window.h"
 #include "app/base/program_utils.h"
 #include "app/base/debug_switches.h"
+#include "app/base/activity.h"
 #include "app/base/win32.h"
 #include "zemlok.h"
 
@@ -28,15 +29,36 @@ bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool
     return false;
   }
   if (ops.scanning && ops.scanning()) {
-    // An index still being built is never saved. A rescan of some drives
-    // after a load leaves the loaded file: its drives keep their old rows.
+    const bool aside = ops.walkingAside && ops.walkingAside();
     if (ops.stop) ops.stop(true);
-    const bool full = ops.fullBuild && ops.fullBuild();
-    if (full) DeleteFileW(path.c_str());
-    ZemDebugLog("index-save skipped: %s", full ? "scanning" : "rescanning");
-    return false;
+    if (!aside) {
+      // An index still being built is never saved. A rescan of some drives
+      // in place after a load leaves the loaded file: its drives keep their old rows.
+      const bool full = ops.fullBuild && ops.fullBuild();
+      if (full) DeleteFileW(path.c_str());
+      ZemDebugLog("index-save skipped: %s", full ? "scanning" : "rescanning");
+      return false;
+    }
+    // A walk aside that stops leaves the live rows as they were (one that
+    // already ended has merged): once it has ended they are saved.
+    unsigned waited = 0;
+    while (ops.scanning() && waited < kZemIndexSaveStopWaitMs) {
+      if (ops.pause) ops.pause(50);
+      waited += 50;
+    }
+    if (ops.scanning()) {
+      ZemDebugLog("index-save skipped: the walk aside did not stop");
+      return false;
+    }
+    ZemDebugLog("index-save after the walk aside stopped (%u ms)", waited);
   }
   if (ops.stop) ops.stop(false);
+  // Until a load or a build has completed the table holds no index of the
+  // drives (a load that failed left it empty): the file stays as it is.
+  if (ops.completed && !ops.completed()) {
+    ZemDebugLog("index-save skipped: no index loaded or built");
+    return false;
+  }
   const std::wstring temp = path + L".tmp";
   const std::string tempUtf8 = ZemWideToUtf8(temp);
   bool saved = false;
@@ -65,6 +87,8 @@ void ZemSaveDatabase(bool showError) {
   ops.loading = [] { return zem_db_GetEngineState(ZemEngine()) == 1; };
   ops.scanning = [] { return ZemEngineIsScanning(); };
   ops.fullBuild = [] { return g_fullBuild; };
+  ops.walkingAside = [] { return ZemEngineIsWalkingAside(); };
+  ops.completed = [] { return ZemIndexReady().load(); };
   ops.stop = [](bool scanRunning) {
     if (scanRunning) zem_db_StopScan(ZemEngine());
     zem_sync_AllStop(ZemEngine());
@@ -72,6 +96,18 @@ void ZemSaveDatabase(bool showError) {
   ops.save = [](const std::string& temp) { return zem_db_Save(ZemEngine(), temp.c_str()) != 0; };
   ops.pause = [](unsigned ms) { Sleep(ms); };
   ZemSaveIndexFile(ZemIndexPath(), ops, showError);
+}
+
+void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey) {
+  zem_engine* engine = ZemEngine();
+  if (!engine) return;
+  ZemSetActivityMarker(L"post-create:add-fields");
+  for (const char* field : {"文件大小", "修改时间", "文件评分", "别名"}) zem_db_AddField(engine, field, nullptr);
+  ZemLoadUserData();
+  ZemSetActivityMarker(L"post-create:scan-start");
+  ZemNoteFullBuild();
+  zem_db_ScanPath(engine, nullptr, 1);
+  if (cur) ZemSetStatusKey(cur, statusKey);
 }
 
 void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {

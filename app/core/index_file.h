@@ -6,15 +6,22 @@
 std::wstring ZemIndexPath();
 void ZemSaveDatabase(bool showError);
 // One save of the index to path: nothing at all while the file is being
-// loaded (it is the good index); never while a scan runs (the scan stops; the
-// file is deleted when that scan is a full build, and left as it is when it
-// walks some drives again after a load); up to 10 tries of writing path.tmp, 100 ms apart,
+// loaded (it is the good index), nor before a load or a build has completed
+// (a failed load leaves an empty table); never while a scan builds drives in
+// place (the scan stops; the file is deleted when that scan is a full build,
+// and left as it is when it walks some drives again after a load); a walk
+// aside is stopped and, once it has ended (at most kZemIndexSaveStopWaitMs),
+// the live rows are saved; up to 10 tries of writing path.tmp, 100 ms apart,
 // each success moved over path; after the last failure the .tmp goes and,
 // when asked, a warning box. The engine calls and the pause are the ops'.
+constexpr unsigned kZemIndexSaveStopWaitMs = 10000;
 struct ZemIndexSaveOps {
   bool (*loading)() = nullptr;  // the index file is being read in
   bool (*scanning)() = nullptr;
   bool (*fullBuild)() = nullptr;  // the running scan builds the whole index
+  // The running scan walks drives aside while the live rows stay searchable.
+  bool (*walkingAside)() = nullptr;
+  bool (*completed)() = nullptr;  // a load or a build has completed in this run
   void (*stop)(bool scanRunning) = nullptr;  // stops the scan (when running) and the change sync
   bool (*save)(const std::string& tempPathUtf8) = nullptr;
   void (*pause)(unsigned ms) = nullptr;
@@ -26,5 +33,10 @@ void ZemResetSaveOnceForTests();
 // Records that this run builds the whole index (no good file to keep): the
 // start when the file did not load, and each rebuild.
 void ZemNoteFullBuild();
+// Builds the whole index when no good file loaded (none at the start, or a
+// load that failed): the fields, the user's tables, a scan of every drive;
+// the window's status shows statusKey.
+struct ZemSearchWindow;
+void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey);
 // Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
 void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection);

@@ -148,6 +148,10 @@ bool ZemPluginConfigCheckValue(const ZemPluginConfigEntry& entry, const std::wst
     case kZemCfgMultiLine:
     case kZemCfgPath:
     case kZemCfgSecret:
+      // A secret with the mark of the protected form would be stored as it
+      // is and never read back.
+      if (entry.kind == kZemCfgSecret && value.compare(0, 4, L"enc:") == 0)
+        return refuse(L"密钥不能以 enc: 开头 (那是受保护形式的记号, 这样存进去就再也读不出来)");
       if (value.size() > static_cast<size_t>(entry.maxLength))
         return refuse(L"最长 " + std::to_wstring(entry.maxLength) + L" 个字符");
       break;

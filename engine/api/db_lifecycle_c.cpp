@@ -73,9 +73,10 @@ struct LoadRequest {
 
 void LoadThreadMain(LoadRequest* request) {
   Engine* engine = request->engine;
+  int32_t result = -1;
   try {
     rg_TolvarMoKuai_YiChangBuHuo::rg_LiKaiZhanLei guard(L"数据库加载线程");
-    request->engine->LoadDatabase(request->path);
+    result = request->engine->LoadDatabase(request->path);
   } catch (...) {
   }
   // Every exit leaves the state idle and the busy marker clear (a refused
@@ -86,6 +87,8 @@ void LoadThreadMain(LoadRequest* request) {
       request->engine->scanDriveLetter.load() == kScanPreparing)
     request->engine->scanDriveLetter.store(0);
   delete request;
+  // Nobody waits for this load: its failure is told, once the engine is idle again.
+  if (result != 0) engine->FireLoadFailed(result);
   engine->pendingLoadCount.fetch_sub(1);  // the last touch: the engine may go now
 }
 
@@ -378,6 +381,7 @@ ZEM_API int ZEM_CALL zem_db_RemovePathEx(zem_engine* engine, const char* path, i
     if (ZemFailIfBusy(e)) return 0;
     WriteScope w(e, kErrorDatabaseBusy, L"zem_db_RemovePathEx");
     if (!w.ok()) return 0;
+    e.NoteRemovalDuringWalk(path, int32_t(std::strlen(path)));
     return int(rg_Zemlok_ShuJuKu::RemovePath(e.database, path, int32_t(std::strlen(path)), updateOrders ? 1 : 0,
                                              updateResults ? 1 : 0));
   });
@@ -420,6 +424,7 @@ ZEM_API int ZEM_CALL zem_db_RenamePath(zem_engine* engine, const char* path, con
     if (id < 0) return 0;
     const zem::FileId holder = e.database.FindIdByPath(to.c_str(), int32_t(to.size()));
     if (holder >= 0 && holder != id) return 0;
+    e.NoteRenameDuringWalk(id);
     return e.Tracker().ApplyRename(from, to) == id ? 1 : 0;
   });
 }

@@ -94,7 +94,7 @@ ZEM_API int ZEM_CALL zem_Unlock(zem_engine* engine, int read);
 ZEM_API int ZEM_CALL zem_IsReadLock(zem_engine* engine);
 /* 1 when this thread holds a write level (fails: 0) */
 ZEM_API int ZEM_CALL zem_IsWriteLock(zem_engine* engine);
-/* stores the callback of an engine event type (1-7, 10-17, 20, 21; else code 10); null empties the slot (fails: 0) */
+/* stores the callback of an engine event type (1-8, 10-17, 20, 21; else code 10); null empties the slot (fails: 0) */
 ZEM_API int ZEM_CALL zem_SetCallback(zem_engine* engine, int type, void* function, void* userData);
 /* sets the process-wide default engine (null clears it) (fails: nothing) */
 ZEM_API void ZEM_CALL zem_SetDefaultEngine(zem_engine* engine);
@@ -150,7 +150,7 @@ ZEM_API int ZEM_CALL zem_db_StopScan(zem_engine* engine);
 ZEM_API double ZEM_CALL zem_db_GetScanProgress(zem_engine* engine);
 /* 1 (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_Clear(zem_engine* engine);
-/* 0 loaded or load started; other values below (fails: -1) */
+/* 0 loaded or load started (an asynchronous load that then fails raises event 8 with the value it would have returned); other values below (fails: -1) */
 ZEM_API int ZEM_CALL zem_db_Load(zem_engine* engine, const char* indexFilePath, int asynchronous);
 /* 1 saved, 0 not (fails: 0) */
 ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOrNull);

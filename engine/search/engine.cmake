@@ -33,7 +33,8 @@ if(ZEM_HAVE_DEPS)
       tests/result_registry_test.cpp
       tests/rebuild_test.cpp
       $<TARGET_OBJECTS:zem_engine_resources>)
-    target_link_libraries(engine_search_engine_tests PRIVATE zem_search_testing)
+    # The walked rescan cases change the live rows through the C interface.
+    target_link_libraries(engine_search_engine_tests PRIVATE zem_search_testing zem_api)
     zem_add_gtest(engine_search_engine_tests PREFIX engine.search.)
   endif()
 endif()

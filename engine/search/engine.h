@@ -81,8 +81,8 @@ enum ZemErrorCode : int32_t {
 // scanDriveLetter while an index file loads or a rebuild prepares: no drive letter.
 constexpr wchar_t kScanPreparing = wchar_t(0x9F99);
 // Callback types SetCallback accepts, in slot order.
-constexpr int32_t kEventTypes[] = {1, 2, 3, 4, 5, 6, 7, 14, 15, 10, 11, 12, 13, 16, 17, 20, 21};
-constexpr int32_t kEventSlotCount = 17;
+constexpr int32_t kEventTypes[] = {1, 2, 3, 4, 5, 6, 7, 14, 15, 10, 11, 12, 13, 16, 17, 20, 21, 8};
+constexpr int32_t kEventSlotCount = 18;
 // The slot of an event type; -1 for a refused type.
 int32_t EventSlotOfType(int32_t type);
 
@@ -184,6 +184,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t FireEnumProgress(wchar_t letter, int32_t total, int32_t processed);
   void FireAllDrivesDone(uint32_t elapsedMs);
   void FireScanFailed();
+  // An index load that ran on a thread of its own failed with this result.
+  void FireLoadFailed(int32_t result);
   void FireResultCreated(EngineResult* result);
   void FireResultDestroying(EngineResult* result);
 
@@ -223,6 +225,14 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   bool ScanDrives(int32_t full);
   int32_t ReportEnumProgress(void* enumerator, wchar_t letter, int32_t total, int32_t processed);
   bool RefreshResultsAfterRebuild(EngineResult* result);
+  // A caller's edit of the live tree, under the write level and before the
+  // edit: while drives are walked aside the merge keeps it (the row at a
+  // UTF-8 path that is removed; a row that is renamed).
+  void NoteRemovalDuringWalk(const char* path, int32_t length);
+  void NoteRenameDuringWalk(FileId id);
+  // After a rescan merged walked drives, a result holding a query has it run
+  // again on the search thread (true); false for one that shows all files.
+  bool QueryAgainAfterRescan(EngineResult* result);
   // The show-all fill of a result (every file of its selected types in its
   // sort order, filtered on up to workers threads, 0: the arena's), published
   // with fingerprint and marked completed; skipFill publishes it empty. The
@@ -319,14 +329,22 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t ReportEnumProgress(wchar_t letter, int32_t total, int32_t processed) override {
     return ReportEnumProgress(nullptr, letter, total, processed);
   }
-  const rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource* FileTypes() const override { return &fileTypeFilter; }
+  // The walk aside on its own thread reads the copies it took at its start.
+  const rg_Zemlok_WenJianSouSuoGongJu::FileTypeSource* FileTypes() const override {
+    const WalkTables* walk = WalkTablesOfThisThread();
+    return walk ? &walk->types : &fileTypeFilter;
+  }
   // The machine's rating rules, read once at construction (also the sync thread's).
   const rg_Zemlok_WenJianSouSuoGongJu::RowRater* Rater() const override { return rating_.get(); }
   const rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource* SystemAliases() const override {
+    if (const WalkTables* walk = WalkTablesOfThisThread()) return walk->Aliases();
     return systemAliases_.HasSystemAliasRules() ? &systemAliases_ : nullptr;
   }
   // The desktop.ini display-name pass over a scan's new rows.
-  rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override { return &desktopIniPass_; }
+  rg_Zemlok_WenJianSouSuoGongJu::NewRowPasses* NewRowPassHooks() override {
+    if (WalkTables* walk = WalkTablesOfThisThread()) return &walk->desktopIni;
+    return &desktopIniPass_;
+  }
   // The probe set by SetDriveProbe, else the system's (rebuild.cpp).
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& Drives() const override;
   // Replaces the drive facts change tracking asks for (null: the system's),
@@ -413,6 +431,24 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   const rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2& Slot(int32_t type) const {
     return callbacks[EventSlotOfType(type)];
   }
+
+  // The tables of the walk aside running on the calling thread, else null.
+  WalkTables* WalkTablesOfThisThread() const {
+    return walkingThread_.load(std::memory_order_relaxed) == zem::CurrentThreadId() ? walkTables_ : nullptr;
+  }
+  // The tree edits made from the first walk aside of a rescan to its merge.
+  std::atomic<bool> walkEditsOn_{false};
+  std::mutex walkEditsMutex_;
+  WalkEdits walkEdits_;
+  void EndWalkEdits() {
+    std::lock_guard<std::mutex> g(walkEditsMutex_);
+    walkEditsOn_.store(false);
+    walkEdits_ = WalkEdits();
+  }
+  // The thread of a walk aside while it walks (0: none), and its tables
+  // (written and read on that thread only).
+  std::atomic<int32_t> walkingThread_{0};
+  WalkTables* walkTables_ = nullptr;
 
   std::string sqlError_;
   std::shared_ptr<WorkerStandby> standby_ = std::make_shared<WorkerStandby>();

@@ -143,6 +143,14 @@ void rg_WenJianSouSuoLei::FireScanFailed() {
   }
 }
 
+void rg_WenJianSouSuoLei::FireLoadFailed(int32_t result) {
+  const auto& s = Slot(8);
+  if (auto fn = reinterpret_cast<IntEvent>(s.callback)) {
+    Guard name(L"_事件_数据库加载失败");
+    fn(s.userData, this, result);
+  }
+}
+
 int32_t rg_WenJianSouSuoLei::FireFileChange(int32_t type, const char* path, const char* newPath) {
   static const wchar_t* const kNames[] = {L"_事件_同步_文件创建", L"_事件_同步_文件修改", L"_事件_同步_文件移动",
                                           L"_事件_同步_文件删除"};

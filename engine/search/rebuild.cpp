@@ -125,7 +125,25 @@ bool rg_WenJianSouSuoLei::EndRebuildEarly(int32_t full, int32_t exitingArgument)
   return false;
 }
 
+void rg_WenJianSouSuoLei::NoteRemovalDuringWalk(const char* path, int32_t length) {
+  if (!walkEditsOn_.load() || !path) return;
+  const FileId id = database.FindIdByPath(path, length);
+  if (id < 0 || !database.IsIdValid(id)) return;
+  const rg_Zemlok_WenJianMing::NameView name = database.GetNameView(id);
+  std::lock_guard<std::mutex> g(walkEditsMutex_);
+  if (walkEditsOn_.load() && name.bytes)
+    walkEdits_.removed.emplace(database.GetParent(id), std::string(name.bytes, size_t(name.length)));
+}
+
+void rg_WenJianSouSuoLei::NoteRenameDuringWalk(FileId id) {
+  if (!walkEditsOn_.load() || id < 0 || !database.IsIdValid(id)) return;
+  const rg_Zemlok_WenJianMing::NameView name = database.GetNameView(id);
+  std::lock_guard<std::mutex> g(walkEditsMutex_);
+  if (walkEditsOn_.load() && name.bytes) walkEdits_.renamed.emplace(id, std::string(name.bytes, size_t(name.length)));
+}
+
 bool rg_WenJianSouSuoLei::EndWalkAsideEarly() {
+  EndWalkEdits();
   walkingDriveLetter.store(0);
   scanDriveLetter.store(0);
   const int32_t exiting = exitRequested.load() != 0 ? 1 : 0;
@@ -184,6 +202,8 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       requeueRest(i);
       return -1;
     }
+    // Edits of the live tree from now to the merge are kept by it.
+    walkEditsOn_.store(true);
     // The watch is armed before the walk, as for a first walk.
     rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry);
     if (indexer_->DriveType(letter) != kDriveRemovable && syncUpdater_ &&
@@ -194,6 +214,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, syncUpdater_->CurrentUsn(letter));
     }
     drive->rows = MakeStagingTable(database);
+    drive->tables = std::make_unique<WalkTables>(fileTypeFilter, systemAliases_);
     lock.WriteUnlock();
     walkingDriveLetter.store(letter);
     scanProgress.store(0.0);
@@ -201,7 +222,11 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     {
       // Searches are answered meanwhile: their threads come first.
       zem::ScopedBackgroundPriority background;
+      walkTables_ = drive->tables.get();
+      walkingThread_.store(zem::CurrentThreadId());
       drive->walked = indexer_->ScanDrive(*this, letter, *drive->rows, drive->names);
+      walkingThread_.store(0);
+      walkTables_ = nullptr;
     }
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
       requeueRest(i + 1);
@@ -210,7 +235,10 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     // Matched now, kept when the live tree is unchanged at the merge.
     if (lock.ReadLock(0, L"5B8D2F47-A1C6-4E93-8D0F-6C3E9A7B1254", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent)) {
-      drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr);
+      {
+        std::lock_guard<std::mutex> g(walkEditsMutex_);
+        drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr, &walkEdits_);
+      }
       lock.ReadUnlock();
     }
     staged.push_back(std::move(drive));
@@ -221,8 +249,14 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
                                            rg_Zemlok_WenJianMing::NameIndexMap& names) {
   const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* rows = drive.walked ? drive.rows.get() : nullptr;
-  if (treeChanged || drive.match.treeVersion == 0) drive.match = MatchStagedRows(database, drive.letter, rows);
-  MergeStagedRows(database, rows, drive.match, names);
+  // The rows carry the tables in force now, not those the walk read.
+  if (drive.walked && drive.tables)
+    RetableStagedRows(*drive.rows, drive.names, *drive.tables, fileTypeFilter, systemAliases_);
+  if (treeChanged || drive.match.treeVersion == 0) {
+    std::lock_guard<std::mutex> g(walkEditsMutex_);
+    drive.match = MatchStagedRows(database, drive.letter, rows, &walkEdits_);
+  }
+  MergeStagedRows(database, rows, drive.match, names, Rater());
   // The walk's steps join the scan's step tree.
   const auto& walkSteps = drive.rows->scanTimingTable.nodes;
   for (size_t i = 0; i < walkSteps.size() && i < database.scanTimingTable.nodes.size(); ++i)
@@ -234,6 +268,7 @@ void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
     if (drive.watched) syncUpdater_->RemovePath(drive.letter);
   }
   drive.rows.reset();
+  drive.tables.reset();
   drive.match = RescanMatch();
 }
 
@@ -259,10 +294,12 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
                                      zem::LockReport::RaiseEvent);
   walkingDriveLetter.store(0);
   if (!locked) {
+    EndWalkEdits();
     scanDriveLetter.store(0);
     PauseTracking(0);
     return false;
   }
+  const bool walkedAside = !staged.empty();
   bool treeChanged = false;
   for (const auto& drive : staged) treeChanged |= drive->match.treeVersion != database.TreeVersion();
   if (staged.empty()) {
@@ -284,6 +321,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     MergeStagedDrive(*drive, treeChanged, names);
     ++walked;
   }
+  EndWalkEdits();
   // The scan timing table's steps of the driver (the walkers time their own).
   const bool timing = database.scanTiming != 0;
   zem::TimingTable& timingTable = database.scanTimingTable;
@@ -356,10 +394,9 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     }
     {
       zem::ScopedTiming timed(timingTable, nodes.finishExcludedDirs, timing);
-      for (const std::string& dir : excludedDirs) {
-        if (stopScanRequested.load() != 0) break;
+      // Not cut by a stop: the drives are in, so their excluded folders go.
+      for (const std::string& dir : excludedDirs)
         rg_Zemlok_ShuJuKu::RemovePath(database, dir.c_str(), int32_t(dir.size()), 1, 0);
-      }
     }
     // Rows a scan added are not in the default order: build it again.
     zem::ScopedTiming timed(timingTable, nodes.finishDefaultOrder, timing);
@@ -371,15 +408,21 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   scanDriveLetter.store(0);
   {
     zem::ScopedTiming timed(timingTable, nodes.resultOrderRebuild, timing);
-    const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
-    std::lock_guard<std::recursive_mutex> g(registryMutex);
-    for (EngineResult* r : results) r->InitSortOrder(this, noRating);
+    if (walkedAside) {
+      // The results were never cleared: each keeps its own sort, as after a load.
+      ResortResultsInTheirOrder();
+    } else {
+      const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
+      std::lock_guard<std::recursive_mutex> g(registryMutex);
+      for (EngineResult* r : results) r->InitSortOrder(this, noRating);
+    }
   }
   FireAllDrivesDone(uint32_t(zem::ElapsedMsSince(start)));
   FireDatabaseLoaded(database.RowCount());
   {
     std::lock_guard<std::recursive_mutex> g(registryMutex);
-    for (EngineResult* r : results) RefreshResultsAfterRebuild(r);
+    for (EngineResult* r : results)
+      if (!walkedAside || !QueryAgainAfterRescan(r)) RefreshResultsAfterRebuild(r);
   }
   lock.WriteUnlock();
   state.store(kStateIdle);
@@ -438,6 +481,19 @@ void rg_WenJianSouSuoLei::PublishAllFiles(EngineResult& result, int32_t fingerpr
   }
   result.PublishResults(ids, fingerprint, nullptr);
   result.input.completedFingerprint.store(fingerprint);
+}
+
+bool rg_WenJianSouSuoLei::QueryAgainAfterRescan(EngineResult* result) {
+  if (!result || !result->IsInEffect() || result->input.IsKeywordEmpty()) return false;
+  // Its answer was made over the rows before the merge: the search thread
+  // runs the same query (the same fingerprint) again. A query stored and not
+  // run yet is left pending as it is.
+  const int32_t fingerprint = result->input.fingerprint.load();
+  if (result->input.completedFingerprint.load() == fingerprint) {
+    result->input.completedFingerprint.store(fingerprint - 1);
+    pendingSearchCount.fetch_add(1);
+  }
+  return true;
 }
 
 bool rg_WenJianSouSuoLei::RefreshResultsAfterRebuild(EngineResult* result) {

@@ -5,8 +5,10 @@
 #include <deque>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/database/changes/changes.h"
+#include "engine/indexing/rating/table_passes.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 
@@ -40,6 +42,38 @@ std::unique_ptr<rg_WenJianShuJuKu> MakeStagingTable(const rg_WenJianShuJuKu& liv
   return staged;
 }
 
+void RetableStagedRows(rg_WenJianShuJuKu& staged, rg_Zemlok_WenJianMing::NameIndexMap& names, const WalkTables& walked,
+                       const rg_Zemlok_WenJianShaiXuan::rg_WenJianShaiXuanQi& types,
+                       const rg_Zemlok_BieMingGuanLiQi::rg_JiTongBieMingGuanLiQi& aliases) {
+  if (!(walked.types == types)) rg_Zemlok_MeiJuWenJian_PingFen::RetypeAllFiles(staged, types);
+  const bool before = walked.aliases.HasSystemAliasRules(), now = aliases.HasSystemAliasRules();
+  if (!staged.AliasFlag() || (!before && !now)) return;
+  if (walked.aliases.EntryCount() == aliases.EntryCount() && walked.aliases.GetAliasJSON() == aliases.GetAliasJSON())
+    return;
+  auto& store = staged.NameStore();
+  for (FileId id = 0; id < staged.RowCount(); ++id) {
+    if (!staged.IsIdValid(id)) continue;
+    std::string_view was, is;
+    const bool had = before && walked.aliases.FindSystemAlias(staged, id, &was);
+    const bool has = now && aliases.FindSystemAlias(staged, id, &is);
+    if (!had && !has) continue;
+    if (had && has && was == is) continue;
+    const int32_t old = staged.GetAliasNameIndex(id);
+    if (has) {
+      const int32_t index = store.AddName(names, rg_Zemlok_WenJianMing::NameView{is.data(), int32_t(is.size())});
+      if (index < 0) continue;
+      if (!staged.SetAlias(id, index)) {
+        store.ReleaseName(index, names);
+        continue;
+      }
+    } else {
+      staged.RemoveAliasEntry(id);
+    }
+    if (old >= 0) store.ReleaseName(old, names);
+    if (had != has) staged.AddRating(id, has ? 5 : -5);
+  }
+}
+
 FileId FindDriveRoot(const rg_WenJianShuJuKu& db, wchar_t letter) {
   const char name[2] = {char(letter), ':'};
   for (FileId id : db.RootList())
@@ -47,12 +81,14 @@ FileId FindDriveRoot(const rg_WenJianShuJuKu& db, wchar_t letter) {
   return -1;
 }
 
-RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const rg_WenJianShuJuKu* staged) {
+RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const rg_WenJianShuJuKu* staged,
+                            const WalkEdits* edits) {
   RescanMatch m;
   m.treeVersion = live.TreeVersion();
   m.liveRoot = FindDriveRoot(live, letter);
   if (staged) m.liveOfStaged.assign(size_t(staged->RowCount()), -1);
   if (m.liveRoot < 0) return m;
+  const bool edited = edits && !edits->empty();
   const FileId stagedRoot = staged ? FindDriveRoot(*staged, letter) : -1;
   if (stagedRoot < 0) {
     AppendSubtree(live, m.liveRoot, m.gone);
@@ -61,21 +97,37 @@ RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const
     std::deque<std::pair<FileId, FileId>> folders{{stagedRoot, m.liveRoot}};
     std::vector<FileId> liveChildren, stagedChildren;
     std::unordered_map<std::string_view, FileId> byName;
+    // Only with edits: a renamed row is in byName under each of its names.
+    std::unordered_set<FileId> matched, listed;
     while (!folders.empty()) {
       const auto [s, l] = folders.front();
       folders.pop_front();
       live.GetChildIds(liveChildren, l, 0);
       byName.clear();
-      for (FileId c : liveChildren) byName.emplace(ViewOf(live, c), c);
+      for (FileId c : liveChildren) {
+        byName.emplace(ViewOf(live, c), c);
+        if (!edited) continue;
+        const auto [from, to] = edits->renamed.equal_range(c);
+        for (auto it = from; it != to; ++it) byName.emplace(std::string_view(it->second), c);
+      }
       staged->GetChildIds(stagedChildren, s, 0);
+      matched.clear();
       for (FileId c : stagedChildren) {
-        const auto it = byName.find(ViewOf(*staged, c));
-        if (it == byName.end() || live.IsDir(it->second) != staged->IsDir(c)) continue;
+        const std::string_view name = ViewOf(*staged, c);
+        const auto it = byName.find(name);
+        if (it == byName.end() || live.IsDir(it->second) != staged->IsDir(c) ||
+            (edited && matched.count(it->second))) {
+          if (edited && edits->removed.count({l, std::string(name)})) m.liveOfStaged[size_t(c)] = kRemovedMeanwhile;
+          continue;
+        }
         m.liveOfStaged[size_t(c)] = it->second;
         if (staged->IsDir(c)) folders.emplace_back(c, it->second);
+        if (edited) matched.insert(it->second);
         byName.erase(it);
       }
-      for (const auto& [name, c] : byName) AppendSubtree(live, c, m.gone);
+      listed.clear();
+      for (const auto& [name, c] : byName)
+        if (!edited || (!matched.count(c) && listed.insert(c).second)) AppendSubtree(live, c, m.gone);
     }
   }
   std::reverse(m.gone.begin(), m.gone.end());
@@ -83,27 +135,39 @@ RescanMatch MatchStagedRows(const rg_WenJianShuJuKu& live, wchar_t letter, const
 }
 
 MergeCounts MergeStagedRows(rg_WenJianShuJuKu& live, const rg_WenJianShuJuKu* staged, RescanMatch& match,
-                            rg_Zemlok_WenJianMing::NameIndexMap& names) {
+                            rg_Zemlok_WenJianMing::NameIndexMap& names,
+                            const rg_Zemlok_WenJianSouSuoGongJu::RowRater* rater) {
   using rg_Zemlok_ShuJuKu::kKnownAccessTime;
   using rg_Zemlok_ShuJuKu::kKnownCreateTime;
   using rg_Zemlok_ShuJuKu::kKnownModifyTime;
   MergeCounts counts;
   auto& store = live.NameStore();
-  auto setAlias = [&](FileId l, FileId s) {
-    const rg_Zemlok_WenJianMing::NameView alias = staged->GetAliasView(s);
-    const int32_t old = live.GetAliasNameIndex(l);
-    const std::string_view now = alias.bytes ? std::string_view(alias.bytes, size_t(alias.length)) : std::string_view();
-    if (old >= 0) {
-      const rg_Zemlok_WenJianMing::NameView was = live.GetAliasView(l);
-      if (!now.empty() && was.bytes && std::string_view(was.bytes, size_t(was.length)) == now) return;
-      live.RemoveAliasEntry(l);
-      store.ReleaseName(old, names);
-    }
-    if (now.empty()) return;
-    const int32_t index = store.AddName(names, alias);
-    if (index >= 0 && !live.SetAlias(l, index)) store.ReleaseName(index, names);
+  const bool rated = rater && live.KnownFieldOffset(rg_Zemlok_ShuJuKu::kKnownRating) >= 0;
+  std::vector<char> path;
+  // The rules' rating of staged row s as it would be with modifyDate.
+  auto ruleRating = [&](FileId s, double modifyDate) {
+    if (path.empty()) path.resize(size_t(rg_Zemlok_ShuJuKu::kPathBufferRequest));
+    int32_t length = 0;
+    uint64_t mask = 0;
+    const char* p = staged->BuildPath(s, path.data(), int32_t(path.size()), &length, &mask);
+    if (!p) return 0;
+    int32_t nameStart = length;
+    while (nameStart > 0 && p[nameStart - 1] != '\\') --nameStart;
+    return int32_t(int16_t(rater->RateFile(p + nameStart, length - nameStart, p, length, staged->IsDir(s),
+                                           modifyDate, mask)));
   };
-  auto copyFields = [&](FileId l, FileId s) {
+  // The walk's alias, where the row has none of its own.
+  auto takeWalkAlias = [&](FileId l, FileId s) {
+    if (live.GetAliasNameIndex(l) >= 0) return false;
+    const rg_Zemlok_WenJianMing::NameView alias = staged->GetAliasView(s);
+    if (!alias.bytes || alias.length <= 0) return false;
+    const int32_t index = store.AddName(names, alias);
+    if (index < 0) return false;
+    if (live.SetAlias(l, index)) return true;
+    store.ReleaseName(index, names);
+    return false;
+  };
+  auto copyFacts = [&](FileId l, FileId s) {
     live.SetFileType(l, staged->GetFileType(s));
     live.SetFileNumber(l, staged->GetFileNumber(s));
     live.SetSize(l, staged->GetSize(s));
@@ -111,15 +175,30 @@ MergeCounts MergeStagedRows(rg_WenJianShuJuKu& live, const rg_WenJianShuJuKu* st
     live.SetTime40(l, kKnownModifyTime, staged->GetModifyTime(s));
     live.SetTime40(l, kKnownAccessTime, staged->GetAccessTime(s));
     live.SetAttributes(l, staged->GetAttributes(s));
-    live.SetRatingRaw(l, staged->GetRating(s));
-    setAlias(l, s);
+  };
+  // A kept row keeps what the user gave it: its alias, and its share of the
+  // rating (the rules' rating follows the new facts, as across a move).
+  auto keepRow = [&](FileId l, FileId s) {
+    const bool pinned = live.GetRating(l) == rg_Zemlok_WenJianSouSuoGongJu::kPinnedRating;
+    int32_t rating = int16_t(live.GetRating(l));
+    // The stored times compare cheaply; dates are made only for a change.
+    if (rated && !pinned && live.GetModifyTime(l) != staged->GetModifyTime(s))
+      rating += ruleRating(s, staged->GetModifyDate(s)) - ruleRating(s, live.GetModifyDate(l));
+    copyFacts(l, s);
+    // An alias the walk gives a row that had none comes with the walk's
+    // bonus for it (a system alias rule's).
+    if (takeWalkAlias(l, s) && !pinned)
+      rating += int16_t(staged->GetRating(s)) - (rater ? ruleRating(s, staged->GetModifyDate(s)) : 0);
+    rating = std::clamp(rating, -32768, 32767);
+    if (!pinned && rating != int16_t(live.GetRating(l))) live.SetRatingRaw(l, uint16_t(int16_t(rating)));
   };
   if (staged && match.liveRoot >= 0) {
     for (FileId s = 0; s < staged->RowCount(); ++s) {
       if (!staged->IsIdValid(s)) continue;
       FileId& l = match.liveOfStaged[size_t(s)];
+      if (l == kRemovedMeanwhile) continue;
       if (l >= 0) {
-        copyFields(l, s);
+        keepRow(l, s);
         ++counts.kept;
         continue;
       }
@@ -135,7 +214,8 @@ MergeCounts MergeStagedRows(rg_WenJianShuJuKu& live, const rg_WenJianShuJuKu* st
         if (name >= 0) store.ReleaseName(name, names);
         continue;
       }
-      copyFields(l, s);
+      copyFacts(l, s);
+      takeWalkAlias(l, s);
       ++counts.added;
     }
   }

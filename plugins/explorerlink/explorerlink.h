@@ -64,7 +64,21 @@ class ShellWindowsSource {
   virtual ~ShellWindowsSource() = default;
   // The collection's windows in its order; false when it cannot be read.
   virtual bool Windows(std::vector<ShellWindowRecord>* out) = 0;
+  // The windows past kMaxShellWindows the last Windows left unread.
+  long leftOut = 0;
 };
+// More windows than a desktop shows: a count past it is a broken collection.
+constexpr long kMaxShellWindows = 256;
+// The records of the first kMaxShellWindows of `count` windows; `item` fills
+// one and answers false for a window that could not be read (no record).
+// Answers how many windows were left unread.
+long ReadShellWindowRecords(long count, const std::function<bool(long, ShellWindowRecord*)>& item,
+                            std::vector<ShellWindowRecord>* out);
+// GetFileAttributesW with the thread's critical-error boxes off; every probe
+// of the plug-in goes through it.
+unsigned long ProbeAttributes(const std::wstring& path);
+// Tests see the thread's error mode at each probe.
+void SetProbeObserver(void (*observer)(unsigned mode));
 // The system's shell windows collection, used on a thread in the
 // multithreaded apartment.
 std::unique_ptr<ShellWindowsSource> MakeComShellWindowsSource();

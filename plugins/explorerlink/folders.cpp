@@ -70,10 +70,46 @@ std::wstring StripTrailingBackslashes(const std::wstring& path) {
   return p;
 }
 
+namespace {
+
+void (*g_probeObserver)(unsigned mode) = nullptr;
+
+// A drive without media or a lost share fails the probe instead of raising
+// the system's box, which would hold the thread (the UI thread for a tag).
+class QuietErrors {
+ public:
+  QuietErrors() { SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &before_); }
+  ~QuietErrors() { SetThreadErrorMode(before_, nullptr); }
+
+ private:
+  DWORD before_ = 0;
+};
+
+}  // namespace
+
+DWORD ProbeAttributes(const std::wstring& path) {
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) return INVALID_FILE_ATTRIBUTES;
+  QuietErrors quiet;
+  if (g_probeObserver) g_probeObserver(GetThreadErrorMode());
+  return GetFileAttributesW(path.c_str());
+}
+
+void SetProbeObserver(void (*observer)(unsigned mode)) { g_probeObserver = observer; }
+
 bool IsExistingFolder(const std::wstring& path) {
-  if (path.empty() || path.find(L'\0') != std::wstring::npos) return false;
-  const DWORD a = GetFileAttributesW(path.c_str());
+  const DWORD a = ProbeAttributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+long ReadShellWindowRecords(long count, const std::function<bool(long, ShellWindowRecord*)>& item,
+                            std::vector<ShellWindowRecord>* out) {
+  out->clear();
+  const long taken = std::min(count, kMaxShellWindows);
+  for (long i = 0; i < taken; ++i) {
+    ShellWindowRecord r;
+    if (item(i, &r)) out->push_back(std::move(r));
+  }
+  return count - taken;
 }
 
 bool IsRemotePath(const std::wstring& path) {
@@ -125,7 +161,7 @@ bool EnumExplorerFolders(ShellWindowsSource& source, FolderList* out) {
     if (w.path.find(L'\0') != std::wstring::npos) continue;
     // Taken when the attributes cannot be read (a folder the user may not
     // query) or are not asked (a remote one).
-    const DWORD a = IsRemotePath(w.path) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(w.path.c_str());
+    const DWORD a = IsRemotePath(w.path) ? INVALID_FILE_ATTRIBUTES : ProbeAttributes(w.path);
     if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) continue;
     const std::wstring path = StripTrailingBackslashes(w.path);
     if (HasFolder(list, path)) continue;  // the first window of a folder gives its title

@@ -4,6 +4,7 @@
 // tells the UI thread, which answers the tag requests from its own copy.
 #include <windows.h>
 
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -117,12 +118,26 @@ DWORD WINAPI FolderScannerThread(void* param) {
       });
     };
     ScannerState state;
+    bool saidLeftOut = false;
     for (;;) {
       const std::string config = WithHost(s, std::string(), ReadPluginConfig);
       if (!WaitForScan(s, static_cast<DWORD>(ScanIntervalMs(config)))) break;
       if (!source) continue;
       FolderList list;
-      if (!ScanFolders(&state, *source, ReadScanSettings(config), store, &list)) continue;
+      const bool scanned = ScanFolders(&state, *source, ReadScanSettings(config), store, &list);
+      if (source->leftOut > 0 && !saidLeftOut) {
+        saidLeftOut = true;
+        const long leftOut = source->leftOut;
+        WithHost(s, 0, [leftOut] {
+          const SidebarKitContext& c = SidebarKit();
+          const std::string line = "explorerlink: the shell windows collection counts " +
+                                   std::to_string(leftOut + kMaxShellWindows) + " windows; only the first " +
+                                   std::to_string(kMaxShellWindows) + " are read";
+          if (c.handle && ZEM_HOST_HAS_SLOT(c.host, 23) && c.host->Log) c.host->Log(c.handle, 2, line.c_str());
+          return 0;
+        });
+      }
+      if (!scanned) continue;
       HWND window = nullptr;
       {
         Locked l(s);

@@ -65,8 +65,7 @@ class ComShellWindows : public ShellWindowsSource {
       windows->Release();
       return false;
     }
-    for (long i = 0; i < count; ++i) {
-      ShellWindowRecord r;
+    leftOut = ReadShellWindowRecords(count, [windows](long i, ShellWindowRecord* r) {
       VARIANT index;
       VariantInit(&index);
       index.vt = VT_I4;
@@ -74,25 +73,24 @@ class ComShellWindows : public ShellWindowsSource {
       IDispatch* item = nullptr;
       IWebBrowser2* browser = nullptr;
       SHANDLE_PTR hwnd = 0;
-      if (FAILED(windows->Item(index, &item)) || !item ||
-          FAILED(item->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) || !browser ||
-          FAILED(browser->get_HWND(&hwnd))) {
-        r.failed = true;
-      } else {
+      const bool read = SUCCEEDED(windows->Item(index, &item)) && item &&
+                        SUCCEEDED(item->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser))) &&
+                        browser && SUCCEEDED(browser->get_HWND(&hwnd));
+      if (read) {
         wchar_t cls[64] = {};
-        if (GetClassNameW(reinterpret_cast<HWND>(hwnd), cls, 64) > 0) r.className = cls;
-        if (r.className == L"CabinetWClass") {
-          r.path = FolderPathOfWindow(browser);
+        if (GetClassNameW(reinterpret_cast<HWND>(hwnd), cls, 64) > 0) r->className = cls;
+        if (r->className == L"CabinetWClass") {
+          r->path = FolderPathOfWindow(browser);
           BSTR name = nullptr;
-          if (SUCCEEDED(browser->get_LocationName(&name)) && name) r.locationName.assign(name, SysStringLen(name));
+          if (SUCCEEDED(browser->get_LocationName(&name)) && name) r->locationName.assign(name, SysStringLen(name));
           if (name) SysFreeString(name);
         }
       }
       Release(browser);
       Release(item);
       VariantClear(&index);
-      out->push_back(std::move(r));
-    }
+      return read;
+    }, out);
     windows->Release();
     return true;
   }

@@ -103,13 +103,20 @@ struct SidebarListFile {
 // while it still cannot be read; once it reads, merge gets its bytes, loads
 // them and adds what was made meanwhile); unread bytes go to .bak first,
 // and the list is not written when that fails. False when nothing was
-// written (the reason is noted for the next notice).
+// written (the reason is noted for the next notice; a failed write's notice,
+// naming the list and why, replaces the next notice's own text). What an
+// earlier save noted is dropped first.
 bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
                   const std::function<std::string()>& serialise);
 // A change that could not be written: the reason goes with the plug-in's
 // next notice (ShowHostNotice appends it and shows a warning), or alone
 // through ShowUnsavedNotice.
 void NoteUnsavedChange(const std::wstring& reason);
+// A change that did not stick (a write that failed, an entry the list had no
+// room for at a merge): the plug-in's next notice, as a warning, shows this
+// text instead of its own when that tells a success, else before it; several
+// are joined.
+void RefuseNextNotice(const std::wstring& notice);
 // Shows a noted reason that no notice carried yet, as a warning.
 void ShowUnsavedNotice(ZemWindowToken window);
 // The reasons NoteUnsavedChange is given.

@@ -44,6 +44,10 @@ void __stdcall OnDbLoaded(void*, zem_engine*, int32_t rowSlots) {
   ZemPostToWindow(MainShared(), kZemWmDbLoaded, static_cast<uintptr_t>(rowSlots), 0);
 }
 
+void __stdcall OnDbLoadFailed(void*, zem_engine*, int32_t code) {
+  ZemPostToWindow(MainShared(), kZemWmDbLoadFailed, static_cast<uintptr_t>(static_cast<uint32_t>(code)), 0);
+}
+
 void __stdcall OnScanDrive(void*, zem_engine*, const char* drive) {
   g_indexing.store(true);
   auto* text = new wchar_t[2]{static_cast<wchar_t>(drive && *drive ? static_cast<unsigned char>(*drive) : '?'), 0};
@@ -95,6 +99,7 @@ std::atomic<bool>& ZemDatabaseChanged() { return g_dbChanged; }
 
 void ZemRegisterEngineCallbacks(zem_engine* engine) {
   zem_SetCallback(engine, 2, reinterpret_cast<void*>(&OnDbLoaded), nullptr);
+  zem_SetCallback(engine, 8, reinterpret_cast<void*>(&OnDbLoadFailed), nullptr);
   zem_SetCallback(engine, 3, reinterpret_cast<void*>(&OnScanDrive), nullptr);
   zem_SetCallback(engine, 4, reinterpret_cast<void*>(&OnScanProgress), nullptr);
   zem_SetCallback(engine, 5, reinterpret_cast<void*>(&OnAllDrivesDone), nullptr);
@@ -342,6 +347,7 @@ void ZemRefreshAllLists() {
 }
 
 bool ZemEngineIsScanning() { return g_engine && (zem_IsScanning(g_engine) != 0 || g_indexing.load()); }
+bool ZemEngineIsWalkingAside() { return g_engine && g_indexing.load() && zem_IsScanning(g_engine) == 0; }
 bool ZemEngineIsLoading() { return g_engine && zem_db_GetEngineState(g_engine) == 1; }
 
 void ZemResetResultView() {

@@ -24,6 +24,8 @@ constexpr unsigned kZemWmTray = 0x400 + 106;
 constexpr unsigned kZemWmSearchFailed = 0x400 + 107;
 constexpr unsigned kZemWmInputResult = 0x400 + 108;
 constexpr unsigned kZemWmSearchProgress = 0x400 + 109;
+// An index load on the engine's thread failed (wParam: the load's code).
+constexpr unsigned kZemWmDbLoadFailed = 0x400 + 110;
 // Program messages (WM_APP = 0x8000).
 // kZemWmMenuCommand (WM_APP + 1) is the popup menus' (app/ui/controls/menu_item.h).
 constexpr unsigned kZemWmDoubleCtrl = 0x8000 + 2;
@@ -83,6 +85,8 @@ void ZemRefreshAllLists();
 // meanwhile: the search box asks zem_IsScanning itself).
 bool ZemEngineIsScanning();
 bool ZemEngineIsLoading();
+// A rescan walks drives aside: the engine is not busy, the live rows stay.
+bool ZemEngineIsWalkingAside();
 
 // The result callbacks, exposed for the bridge tests.
 int32_t ZemOnSearchDone(void* user, zem_engine* engine, zem_result* result, int32_t fingerprint,

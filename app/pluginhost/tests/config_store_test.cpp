@@ -51,6 +51,11 @@ TEST_F(ConfigStore, ValueChecks) {
       {L"n", L"99999999999999999999", false, L"只能填整数"},
       {L"s", L"1", true, L"1"},             {L"s", L"true", false, L"开关值只接受 0 或 1"},
       {L"d", L"y", true, L"y"},             {L"d", L"Y", false, L"取值不在清单声明的选项内"},
+      // A secret typed with the mark of the protected form would never read back.
+      {L"k", L"enc:abc", false, L"密钥不能以 enc: 开头 (那是受保护形式的记号, 这样存进去就再也读不出来)"},
+      {L"k", L"enc:", false, L"密钥不能以 enc: 开头 (那是受保护形式的记号, 这样存进去就再也读不出来)"},
+      {L"k", L"Enc:abc", true, L"Enc:abc"}, {L"k", L"x enc:", true, L"x enc:"},
+      {L"t", L"enc:abc", true, L"enc:abc"},
   };
   for (const Case& c : cases) {
     const ZemPluginConfigEntry* e = ZemPluginConfigEntryAt(p_, E(c.key));

@@ -287,13 +287,7 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
   if (loaded == 0) {
     ZemSetStatusKey(cur, L"状态栏.正在加载数据库");
   } else {
-    ZemSetActivityMarker(L"post-create:add-fields");
-    for (const char* field : {"文件大小", "修改时间", "文件评分", "别名"}) zem_db_AddField(engine, field, nullptr);
-    ZemLoadUserData();
-    ZemSetActivityMarker(L"post-create:scan-start");
-    ZemNoteFullBuild();
-    zem_db_ScanPath(engine, nullptr, 1);
-    ZemSetStatusKey(cur, L"状态栏.正在建立索引");
+    ZemBuildIndex(cur, L"状态栏.正在建立索引");
   }
   ZemDebugLog("status %s", ZemWideToUtf8(cur->statusText).c_str());
   cur->Invalidate();

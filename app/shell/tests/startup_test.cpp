@@ -258,8 +258,9 @@ struct SaveScript {
     static SaveScript s;
     return s;
   }
-  bool loading = false, scanning = false, fullBuild = false;
+  bool loading = false, scanning = false, fullBuild = false, aside = false, completed = true, stopped = false;
   int failures = 0, saves = 0, pauses = 0;
+  int scanPollsAfterStop = 0;  // the scan still reports itself this many times after the stop
   std::string stops;
 };
 
@@ -278,12 +279,24 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
   };
   ZemIndexSaveOps ops;
   ops.loading = [] { return SaveScript::Get().loading; };
-  ops.scanning = [] { return SaveScript::Get().scanning; };
+  ops.scanning = [] {
+    SaveScript& s = SaveScript::Get();
+    if (s.scanning && s.stopped && s.scanPollsAfterStop-- <= 0) s.scanning = false;
+    return s.scanning;
+  };
   ops.fullBuild = [] { return SaveScript::Get().fullBuild; };
-  ops.stop = [](bool scan) { SaveScript::Get().stops += scan ? "scan+sync " : "sync "; };
+  ops.walkingAside = [] { return SaveScript::Get().aside; };
+  ops.completed = [] { return SaveScript::Get().completed; };
+  ops.stop = [](bool scan) {
+    SaveScript& s = SaveScript::Get();
+    s.stops += scan ? "scan+sync " : "sync ";
+    s.stopped = s.stopped || scan;
+  };
   // Each failed try leaves a partial .tmp behind; a good one writes it whole.
+  // Nothing is saved while the walk still runs.
   ops.save = [](const std::string& tempUtf8) {
     SaveScript& s = SaveScript::Get();
+    if (s.scanning) ADD_FAILURE() << "saved while the scan ran";
     ++s.saves;
     const std::wstring t = ZemUtf8ToWide(tempUtf8);
     HANDLE h = CreateFileW(t.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -307,6 +320,9 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     bool datAfter, tmpAfter;
     size_t boxes;
     bool loading, fullBuild;
+    bool aside = false;
+    int scanPollsAfterStop = 0;
+    bool completed = true;
   } cases[] = {
       {"two failures, then success", false, 2, true, true, 3, 200, "sync ", true, false, 0},
       {"during a full build", true, 0, true, false, 0, 0, "scan+sync ", false, false, 0, false, true},
@@ -316,6 +332,14 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
       {"ten failures, no box", false, 10, false, false, 10, 1000, "sync ", true, false, 0},
       // The engine reports a load as scanning: the file being read stays as it is.
       {"while the index file loads", true, 0, true, false, 0, 0, "", true, false, 0, true},
+      // A failed load leaves an empty table: it never replaces the file.
+      {"the load failed and nothing was built", false, 0, true, false, 0, 0, "sync ", true, false, 0, false, false,
+       false, 0, false},
+      // The stopped walk leaves the live rows as they were: saved once it has ended.
+      {"exit during a walk aside", true, 0, true, true, 1, 150, "scan+sync sync ", true, false, 0, false, false, true,
+       3},
+      {"a walk aside that does not stop", true, 0, true, false, 0, kZemIndexSaveStopWaitMs, "scan+sync ", true, false,
+       0, false, false, true, 1 << 30},
   };
   for (const Case& c : cases) {
     put(path, "old index");
@@ -325,6 +349,9 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     SaveScript::Get().loading = c.loading;
     SaveScript::Get().fullBuild = c.fullBuild;
     SaveScript::Get().failures = c.failures;
+    SaveScript::Get().aside = c.aside;
+    SaveScript::Get().scanPollsAfterStop = c.scanPollsAfterStop;
+    SaveScript::Get().completed = c.completed;
     EXPECT_EQ(ZemSaveIndexFile(path, ops, c.showError), c.saved) << c.what;
     EXPECT_EQ(SaveScript::Get().saves, c.saves) << c.what;
     EXPECT_EQ(SaveScript::Get().pauses, c.pauses) << c.what;

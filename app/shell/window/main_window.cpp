@@ -349,6 +349,16 @@ void OnDbLoaded(ZemSearchWindow* w) {
   ZemRequeryAll();
 }
 
+// The saved index did not load (refused, damaged, another machine's, a
+// journal that cannot be resumed): the engine's table is empty and every
+// drive is built again; the file stays until that build has completed.
+void OnDbLoadFailed(ZemSearchWindow* w, int code) {
+  ZemDebugLog("index-load failed code=%d", code);
+  ZemBuildIndex(w, L"状态栏.加载失败正在建立索引");
+  ZemDebugLog("status %s", ZemWideToUtf8(w->statusText).c_str());
+  w->Invalidate();
+}
+
 void OnTray(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   if (wParam != 2) return;
   if (lParam == WM_LBUTTONUP) ZemForceForeground(hwnd);
@@ -375,6 +385,7 @@ bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam,
     case kZemWmScanDrive: {
       std::unique_ptr<wchar_t[]> text(reinterpret_cast<wchar_t*>(wParam));
       if (text) g_scanLabel = text.get();
+      ZemDebugLog("scan-drive %s", ZemWideToUtf8(g_scanLabel).c_str());
       break;
     }
     case kZemWmResultRepaint:
@@ -383,6 +394,9 @@ bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam,
       return true;
     case kZemWmDbLoaded:
       OnDbLoaded(w);
+      break;
+    case kZemWmDbLoadFailed:
+      OnDbLoadFailed(w, static_cast<int>(static_cast<int32_t>(wParam)));
       break;
     case kZemWmSearchFailed: {
       std::unique_ptr<std::string> text(ZemPendingTextRemove(reinterpret_cast<std::string*>(wParam)));
@@ -645,7 +659,7 @@ LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     return 0;
   }
-  if (message >= kZemWmScanProgress && message <= kZemWmSearchProgress && message != kZemWmTray &&
+  if (message >= kZemWmScanProgress && message <= kZemWmDbLoadFailed && message != kZemWmTray &&
       message != kZemWmInputResult) {
     if (OnBridgeMessage(hwnd, w, message, wParam, lParam)) return 0;
   }

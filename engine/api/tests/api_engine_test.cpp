@@ -79,7 +79,7 @@ TEST_F(EngineApi, DestroyedAndForeignHandlesFailWithoutCode) {
 TEST_F(EngineApi, LastErrorTextsAndStickiness) {
   EXPECT_STREQ(zem_GetLastErrorMsg(e), "OK");
   EXPECT_EQ(zem_db_GetDatabaseVersion(e), 1.43);
-  EXPECT_EQ(zem_SetCallback(e, 8, nullptr, nullptr), 0);
+  EXPECT_EQ(zem_SetCallback(e, 9, nullptr, nullptr), 0);
   EXPECT_EQ(zem_GetLastError(e), 10);
   EXPECT_STREQ(zem_GetLastErrorMsg(e), "未知的回调常量");
   EXPECT_EQ(zem_Unlock(e, 1), 0);
@@ -93,9 +93,9 @@ TEST_F(EngineApi, LastErrorTextsAndStickiness) {
 }
 
 TEST_F(EngineApi, AcceptedCallbackTypes) {
-  for (int type : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21})
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21})
     EXPECT_EQ(zem_SetCallback(e, type, reinterpret_cast<void*>(&zem_GetVersion), nullptr), 1) << type;
-  for (int type : {0, 8, 9, 18, 19, 22, -1}) EXPECT_EQ(zem_SetCallback(e, type, nullptr, nullptr), 0) << type;
+  for (int type : {0, 9, 18, 19, 22, -1}) EXPECT_EQ(zem_SetCallback(e, type, nullptr, nullptr), 0) << type;
 }
 
 TEST_F(EngineApi, LockLevelsAcrossCalls) {

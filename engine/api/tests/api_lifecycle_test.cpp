@@ -9,6 +9,9 @@
 #include "engine/api/tests/api_fixture.h"
 #include "engine/database/rows/data_classes.h"
 #include "engine/database/changes/drive_entries.h"
+#include "engine/database/index_file/index_file_io.h"
+#include "engine/textkit/files/paths.h"
+#include "engine/foundation/text/text_utils.h"
 
 namespace {
 
@@ -94,6 +97,74 @@ TEST_F(ApiTree, AsynchronousLoadReportsThroughStateAndEvents) {
   EXPECT_EQ(events.loaded.load(), 1);
   EXPECT_EQ(zem_db_GetFileCount(e), int(ids.size()));
   EXPECT_EQ(zem_IsScanning(e), 0);
+}
+
+// A load on its own thread that the reader refuses is told through event 8
+// with the code a waiting load returns; no "loaded" event, an idle engine.
+TEST_F(ApiTree, AFailedAsynchronousLoadRaisesEvent8WithItsCode) {
+  const std::string guid = zem::Utf16ToUtf8(zem::dbfile::ReadMachineGuid());
+  ASSERT_FALSE(guid.empty());
+  const struct {
+    const char* what;
+    int least, most;  // the code reported
+    void (*damage)(std::string& bytes, const std::string& guid);
+  } cases[] = {
+      {"cut in half", 1, 7, [](std::string& b, const std::string&) { b.resize(b.size() / 2); }},
+      // The machine id recorded in the file is another one.
+      {"another machine", 3, 3,
+       [](std::string& b, const std::string& g) {
+         // Stored as UTF-16 or UTF-8: one character of it changed.
+         std::string wide;
+         for (char c : g) wide += std::string{c, '\0'};
+         size_t at = b.find(wide);
+         if (at != std::string::npos) at += 4;
+         else if ((at = b.find(g)) != std::string::npos) at += 2;
+         ASSERT_NE(at, std::string::npos) << "machine id not found in the file";
+         b[at] ^= 1;
+       }},
+  };
+  struct Events {
+    std::atomic<int> loaded{0}, failed{0}, code{0};
+  } events;
+  auto onLoaded = [](void* u, zem_engine*, int) { static_cast<Events*>(u)->loaded.fetch_add(1); };
+  auto onFailed = [](void* u, zem_engine*, int code) {
+    static_cast<Events*>(u)->code.store(code);
+    static_cast<Events*>(u)->failed.fetch_add(1);
+  };
+  zem_event_count loaded = onLoaded, failed = onFailed;
+  ASSERT_EQ(zem_SetCallback(e, 2, reinterpret_cast<void*>(loaded), &events), 1);
+  ASSERT_EQ(zem_SetCallback(e, 8, reinterpret_cast<void*>(failed), &events), 1);
+  for (const auto& c : cases) {
+    Build(true);
+    ASSERT_EQ(zem_db_Save(e, "api-refused-load.db"), 1) << c.what;
+    const std::string path = zem::Utf16ToUtf8(tolvar_file::ToAbsolutePath(zem::Text(), L"api-refused-load.db", 0));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << c.what;
+    std::string bytes;
+    for (int ch; (ch = fgetc(f)) != EOF;) bytes += char(ch);
+    fclose(f);
+    ASSERT_NO_FATAL_FAILURE(c.damage(bytes, guid)) << c.what;
+    f = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    events.loaded.store(0);
+    events.failed.store(0);
+    events.code.store(0);
+    ASSERT_EQ(zem_db_Load(e, "api-refused-load.db", 1), 0) << c.what;
+    for (int i = 0; i < 5000 && events.failed.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(events.failed.load(), 1) << c.what;
+    EXPECT_GE(events.code.load(), c.least) << c.what;
+    EXPECT_LE(events.code.load(), c.most) << c.what;
+    EXPECT_EQ(events.loaded.load(), 0) << c.what;
+    EXPECT_EQ(zem_db_GetEngineState(e), 0) << c.what;
+    EXPECT_EQ(zem_db_GetFileCount(e), 0) << c.what;
+    // A load that waits returns the same code and raises nothing.
+    EXPECT_EQ(zem_db_Load(e, "api-refused-load.db", 0), events.code.load()) << c.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(events.failed.load(), 1) << c.what;
+    remove(path.c_str());
+    zem::TakeRecordedMessageBoxes();
+  }
 }
 
 TEST_F(ApiTree, AsynchronousLoadWaitingForALockEndsIdle) {

@@ -62,7 +62,8 @@ std::vector<rg_LuJingPiPeiShuXing> ParsePattern(const zem::Text& pattern);
 class rg_JiTongBieMingGuanLiQi final : public rg_Zemlok_WenJianSouSuoGongJu::SystemAliasSource {
  public:
   rg_JiTongBieMingGuanLiQi() = default;
-  rg_JiTongBieMingGuanLiQi(const rg_JiTongBieMingGuanLiQi&) = delete;
+  // A copy reads the same rules (a walk aside keeps one).
+  rg_JiTongBieMingGuanLiQi(const rg_JiTongBieMingGuanLiQi&) = default;
   rg_JiTongBieMingGuanLiQi& operator=(const rg_JiTongBieMingGuanLiQi&) = delete;
 
   // Replaces the rules by the members of a JSON object (parsed leniently).

@@ -78,7 +78,7 @@ bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, 
   std::vector<zem::FileId> added;
   auto add = [&](const std::string& name, zem::FileId parent, bool dir, int64_t size = 10) {
     const int32_t index = store.AddName(names, {name.c_str(), int32_t(name.size())});
-    const uint8_t type = dir ? 255 : engine.fileTypeFilter.TypeOfName(name);
+    const uint8_t type = dir ? 255 : engine.FileTypes()->TypeOfName(name.data(), int32_t(name.size()));
     const zem::FileId id = rg_Zemlok_ShuJuKu::AddRow(db, index, parent, 0, type, size, 45000.0, 45000.0, 45000.0,
                                                      dir ? 0x10 : 0x20, 100);
     added.push_back(id);

@@ -28,6 +28,9 @@ class FakeChangeTracker : public ChangeTracker {
   int32_t Paused() const override { return paused.load(); }
   int32_t DropQueuedChanges(const char* drive) override;
   int32_t PendingCount() override { return pending.load(); }
+  zem::FileId ApplyRename(const std::string& oldPath, const std::string& newPath) override {
+    return rename ? rename(oldPath, newPath) : -1;
+  }
 
   std::vector<std::string> Calls() const;
   // letter -> the answer AddPath gives (default "成功").
@@ -35,6 +38,8 @@ class FakeChangeTracker : public ChangeTracker {
   std::atomic<bool> running{false};
   std::atomic<int32_t> paused{0};
   std::atomic<int32_t> pending{0};
+  // What ApplyRename does (unset: nothing, -1).
+  std::function<zem::FileId(const std::string&, const std::string&)> rename;
 
  private:
   void Note(const std::string& call);

@@ -2,13 +2,18 @@
 // drive indexer (no real drive is read).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "engine/api/api_frame.h"
+#include "engine/changes/sync_updater.h"
 #include "engine/database/orders/default_order.h"
+#include "engine/database/orders/sort_fields.h"
 #include "engine/database/changes/drive_entries.h"
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
@@ -17,6 +22,7 @@
 #include "engine/foundation/time/perf_tree.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
+#include "zemlok.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
 namespace {
@@ -63,12 +69,16 @@ class Rebuild : public EngineFixture {
       if (engine->database.IsIdValid(id)) live.insert(id);
     EXPECT_EQ(inOrder, live);
   }
-  // Each name's reference count is the number of live rows that name it.
+  // Each name's reference count is the number of live rows that name it
+  // (by their name or their alias).
   void ExpectNameCountsExact() {
     auto& db = engine->database;
     std::map<int32_t, uint32_t> counted;
-    for (zem::FileId id = 0; id < db.RowCount(); ++id)
-      if (db.IsIdValid(id)) ++counted[db.GetNameIndex(id)];
+    for (zem::FileId id = 0; id < db.RowCount(); ++id) {
+      if (!db.IsIdValid(id)) continue;
+      ++counted[db.GetNameIndex(id)];
+      if (db.GetAliasNameIndex(id) >= 0) ++counted[db.GetAliasNameIndex(id)];
+    }
     auto& store = db.NameStore();
     for (int32_t i = 0; i < store.count(); ++i) {
       const auto* entry = store.Entry(i);
@@ -534,11 +544,29 @@ TEST_F(Rebuild, LoadRescansOnlyTheDriveThatCannotBeWatched) {
 
 class WalkedRescan : public Rebuild {
  protected:
+  // The engine takes calls of the C interface too.
+  void SetUp() override {
+    Rebuild::SetUp();
+    ASSERT_TRUE(rg_Zemlok_API::RegisterEngine(engine));
+    api = reinterpret_cast<zem_engine*>(engine);
+  }
+  void TearDown() override {
+    rg_Zemlok_API::UnregisterEngine(engine);
+    Rebuild::TearDown();
+  }
+  // A fresh engine for the next case of a table.
+  void Renew() {
+    rg_Zemlok_API::UnregisterEngine(engine);
+    rg_WenJianSouSuoLei::Destroy(engine);
+    recorder.Clear();
+    SetUp();
+  }
   // Y: walked once (a full rebuild) with before, then scripted with after.
   void WalkThenScript(uint32_t type, const Text& fileSystem) {
     engine->lock.WriteLock();
     for (const wchar_t* field : {rg_Zemlok_ShuJuKu::kFieldRating, rg_Zemlok_ShuJuKu::kFieldSize,
-                                 rg_Zemlok_ShuJuKu::kFieldModifyTime, rg_Zemlok_ShuJuKu::kFieldAttributes})
+                                 rg_Zemlok_ShuJuKu::kFieldModifyTime, rg_Zemlok_ShuJuKu::kFieldAttributes,
+                                 rg_Zemlok_ShuJuKu::kFieldAlias})
       engine->database.AddField(field, L"");
     engine->database.ResetFieldTable();
     engine->lock.WriteUnlock();
@@ -556,17 +584,41 @@ class WalkedRescan : public Rebuild {
       if (engine->database.IsIdValid(id)) out[zem::Utf16ToUtf8(engine->GetFilePath(id))] = id;
     return out;
   }
-  // What a row says apart from its id.
+  // What a row says apart from its id (the rating is the user's too: a
+  // kept row keeps it, a fresh walk gives the rules' own).
   std::map<std::string, std::string> RowFacts() {
     auto& db = engine->database;
     std::map<std::string, std::string> out;
     for (const auto& [path, id] : IdsByPath())
       out[path] = std::to_string(db.GetFileType(id)) + " " + std::to_string(db.GetSize(id)) + " " +
-                  std::to_string(db.GetAttributes(id)) + " " + std::to_string(db.GetRating(id)) + " " +
-                  std::to_string(db.GetModifyTime(id)) + " parent " +
-                  zem::Utf16ToUtf8(engine->GetFilePath(db.GetParent(id)));
+                  std::to_string(db.GetAttributes(id)) + " " + std::to_string(db.GetModifyTime(id)) +
+                  " parent " + zem::Utf16ToUtf8(engine->GetFilePath(db.GetParent(id)));
     return out;
   }
+  // Runs the rescan of Y: on the rebuild thread; during is called on the
+  // test thread while the walk holds after its rows, then the walk goes on.
+  void RescanWith(const std::function<void()>& during) {
+    std::atomic<bool> walking{false}, done{false};
+    drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+      if (letter != L'Y') return;
+      walking = true;
+      WaitUntil([&] { return done.load(); });
+    };
+    recorder.Clear();
+    engine->PushScanPath(L"Y:");
+    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    ASSERT_TRUE(WaitUntil([&] { return walking.load(); }));
+    during();
+    done = true;
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(14) == 1 && !engine->rebuildThread.IsRunning(); }));
+    drives->afterRows = nullptr;
+  }
+  std::string Alias(const char* path) {
+    const auto ids = IdsByPath();
+    const auto it = ids.find(path);
+    return it == ids.end() ? "<no row>" : zem_db_GetAlias(api, it->second);
+  }
+  zem_engine* api = nullptr;
   const std::vector<std::string> before = {"keep.txt", "dir\\", "dir\\inner.txt", "gone.txt", "gonedir\\",
                                            "gonedir\\x.txt", "grow.txt"};
   const std::vector<std::string> after = {"keep.txt", "dir\\", "dir\\inner.txt", "dir\\new.txt", "grow.txt",
@@ -582,9 +634,7 @@ TEST_F(WalkedRescan, KeepsTheIdsOfRowsStillThereAndGivesTheRowsOfAFreshWalk) {
   } cases[] = {{"removable", 2, L"FAT32"}, {"network", 4, L"NTFS"}, {"fixed FAT", 3, L"exFAT"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    rg_WenJianSouSuoLei::Destroy(engine);
-    recorder.Clear();
-    SetUp();
+    Renew();
     WalkThenScript(c.type, c.fileSystem);
     ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
     const auto ids = IdsByPath();
@@ -640,9 +690,7 @@ TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
   } cases[] = {{"stop", true}, {"drive gone", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    rg_WenJianSouSuoLei::Destroy(engine);
-    recorder.Clear();
-    SetUp();
+    Renew();
     WalkThenScript(4, L"NTFS");
     (c.stop ? drives->drives[L'Y'].stopDuring : drives->drives[L'Y'].fail) = true;
     recorder.Clear();
@@ -663,6 +711,232 @@ TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
       EXPECT_EQ(IdsByPath(), q) << "the drive's rows are gone, the other drive's kept";
       EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"Q:"}));
     }
+  }
+}
+
+// What the user gave the rows of a walked drive stays through its rescan: a
+// file's alias, the drive root's, and the rating's share an open added.
+TEST_F(WalkedRescan, AKeptRowKeepsTheUsersAliasAndShareOfTheRating) {
+  WalkThenScript(4, L"NTFS");
+  const zem::FileId keep = firstIds.at("Y:\\keep.txt");
+  ASSERT_EQ(zem_db_SetAlias(api, keep, "k"), 1);
+  ASSERT_EQ(zem_db_SetAlias(api, firstIds.at("Y:"), "stick"), 1);
+  const int rule = zem_db_GetRating(api, keep);
+  ASSERT_EQ(zem_db_AllRating(api, keep, 10), rule + 10);
+  ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+  ASSERT_EQ(IdsByPath().at("Y:\\keep.txt"), keep);
+  EXPECT_EQ(Alias("Y:\\keep.txt"), "k");
+  EXPECT_EQ(Alias("Y:"), "stick");
+  EXPECT_EQ(zem_db_GetRating(api, keep), rule + 10);
+  ExpectNameCountsExact();
+}
+
+// The file-type table or the system alias rules change while the drive is
+// walked: the merged rows, kept and new, carry the tables in force at the
+// merge, not those the walk read.
+TEST_F(WalkedRescan, MergedRowsCarryTheTablesInForceAtTheMerge) {
+  const struct {
+    const char* name;
+    bool types;  // else alias rules
+    int apply;
+  } cases[] = {{"file types, files retyped", true, 1},
+               {"file types, files not retyped", true, 0},
+               {"alias rules, applied", false, 1},
+               {"alias rules, not applied", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    WalkThenScript(4, L"NTFS");
+    drives->drives[L'Y'].newRowPasses = true;
+    RescanWith([&] {
+      if (c.types)
+        EXPECT_EQ(zem_filter_SetFilterJSON(api, R"([{"名称":"文本","类型":77,"后缀":"txt"}])", c.apply, 1), 1);
+      else
+        EXPECT_EQ(zem_alias_SetAliasJSON(api, R"({"keep.txt":"留","n.txt":"新"})", c.apply, 1), 1);
+    });
+    const auto ids = IdsByPath();
+    ASSERT_TRUE(ids.count("Y:\\new\\n.txt"));
+    EXPECT_EQ(ids.at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
+    if (c.types) {
+      for (const char* path : {"Y:\\keep.txt", "Y:\\new\\n.txt", "Y:\\dir\\inner.txt"})
+        EXPECT_EQ(zem_db_GetFileType(api, ids.at(path)), 77) << path;
+    } else {
+      EXPECT_EQ(Alias("Y:\\keep.txt"), "留");
+      EXPECT_EQ(Alias("Y:\\new\\n.txt"), "新");
+      EXPECT_EQ(Alias("Y:\\grow.txt"), "");
+    }
+    ExpectNameCountsExact();
+  }
+}
+
+// The tables change in a tight loop while the walk reads them: the walk
+// reads the copies taken at its start, so every read gives the same type
+// (reading the engine's own tables would race their refills).
+TEST_F(WalkedRescan, TheWalkReadsTheTablesAsTheyWereAtItsStart) {
+  WalkThenScript(4, L"NTFS");
+  ASSERT_EQ(zem_filter_SetFilterJSON(api, R"([{"名称":"文本","类型":76,"后缀":"txt"}])", 0, 0), 1);
+  std::atomic<int> changes{0};
+  std::set<int> read;
+  std::atomic<bool> walking{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei& e, wchar_t) {
+    walking = true;
+    while (changes.load() < 300) read.insert(e.FileTypes()->TypeOfName("a.txt", 5));
+  };
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return walking.load(); }));
+  const char* tables[] = {R"([{"名称":"文本","类型":77,"后缀":"txt"}])", R"([{"名称":"文本","类型":78,"后缀":"txt"}])"};
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_EQ(zem_filter_SetFilterJSON(api, tables[i % 2], 0, 0), 1);
+    changes = i + 1;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
+  EXPECT_EQ(read, (std::set<int>{76}));
+  EXPECT_EQ(zem_db_GetFileType(api, IdsByPath().at("Y:\\keep.txt")), 78) << "the merge takes the last table";
+}
+
+// The results were not cleared for the walk: a result sorted by size stays
+// so, its rows (new ones too) in size order, and one holding a query still
+// has that query's answer.
+TEST_F(WalkedRescan, ResultsKeepTheirSortAndTheirQuery) {
+  WalkThenScript(4, L"NTFS");
+  drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}, {"dir\\inner.txt", 20}, {"dir\\new.txt", 5},
+                                {"new\\n.txt", 7}};
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* bySize = NewResult();
+  LoggingResult* query = NewResult();
+  engine->lock.WriteLock();
+  bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, true);
+  engine->lock.WriteUnlock();
+  auto answered = [&](LoggingResult* r) {
+    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
+  };
+  ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
+  ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
+  ASSERT_TRUE(answered(bySize) && answered(query));
+  ASSERT_EQ(query->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+
+  ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+  ASSERT_TRUE(answered(bySize) && answered(query));
+  EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
+  EXPECT_TRUE(bySize->SortAscending());
+  std::vector<uint64_t> sizes;
+  bool hasNew = false;
+  for (int32_t id : bySize->Ids()) {
+    sizes.push_back(engine->database.GetSize(id));
+    hasNew |= engine->GetFilePath(id) == L"Y:\\new\\n.txt";
+  }
+  EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+  EXPECT_EQ(int32_t(sizes.size()), LiveRows());
+  EXPECT_TRUE(hasNew);
+  EXPECT_EQ(query->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+}
+
+// A stop that lands after the last walk (while its rows are matched, or
+// while the merge waits for the write lock) does not cut the closing steps:
+// the rows the walk found under an excluded folder go, and the rescan is
+// done.
+TEST_F(WalkedRescan, AStopAfterTheLastWalkStillRemovesTheExcludedFolders) {
+  const struct {
+    const char* name;
+    bool holdWrite;  // the test thread holds the write lock (the match waits), else a read level (the merge waits)
+  } cases[] = {{"stop while the rows are matched", true}, {"stop while the merge waits for the write lock", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    ASSERT_EQ(zem_db_AddExcludedDir(api, "Y:\\skip"), 1);
+    WalkThenScript(4, L"NTFS");
+    for (const char* file : {"skip\\", "skip\\a.txt"}) drives->drives[L'Y'].files.push_back(file);
+    std::atomic<bool> walked{false}, held{false};
+    drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t) {
+      walked = true;
+      WaitUntil([&] { return held.load(); });
+    };
+    recorder.Clear();
+    engine->PushScanPath(L"Y:");
+    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    ASSERT_TRUE(WaitUntil([&] { return walked.load(); }));
+    if (c.holdWrite) engine->lock.WriteLock();
+    else engine->lock.ReadLock();
+    held = true;
+    const bool waiting = WaitUntil([&] {
+      return c.holdWrite ? engine->lock.priorityWaiters() > 0 : engine->lock.writersWaiting() > 0;
+    });
+    const int stopped = zem_db_StopScan(api);
+    if (c.holdWrite) engine->lock.WriteUnlock();
+    else engine->lock.ReadUnlock();
+    ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(stopped, 1) << "the walk was still the rescan's";
+    for (const std::string& path : Paths()) EXPECT_NE(path.rfind("Y:\\skip", 0), 0u) << path;
+    EXPECT_TRUE(IdsByPath().count("Y:\\new\\n.txt")) << "the walk is merged";
+    EXPECT_EQ(recorder.Count(14), 1) << "the rescan is done";
+    EXPECT_EQ(recorder.Count(6), 0);
+    EXPECT_EQ(engine->stopScanRequested.load(), 0);
+    ExpectNameCountsExact();
+  }
+}
+
+// The live rows change through the C interface while the walk holds after
+// its rows: each change still stands after the merge, a renamed row keeps
+// its id, a removed row stays removed, the name counts stay exact.
+TEST_F(WalkedRescan, ChangesOfTheLiveRowsDuringTheWalkStillStandAfterTheMerge) {
+  using Ids = std::map<std::string, zem::FileId>;
+  int expected = 0;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::function<void(const Ids&)> check;
+  } cases[] = {
+      {"SetAlias", [&] { EXPECT_EQ(zem_db_SetAlias(api, firstIds.at("Y:\\keep.txt"), "k"), 1); },
+       [&](const Ids&) { EXPECT_EQ(Alias("Y:\\keep.txt"), "k"); }},
+      {"AllRating",
+       [&] { expected = zem_db_AllRating(api, firstIds.at("Y:\\keep.txt"), 10); },
+       [&](const Ids& ids) { EXPECT_EQ(zem_db_GetRating(api, ids.at("Y:\\keep.txt")), expected); }},
+      {"SetFilterJSON, not retyped",
+       [&] { EXPECT_EQ(zem_filter_SetFilterJSON(api, R"([{"名称":"文本","类型":77,"后缀":"txt"}])", 0, 1), 1); },
+       [&](const Ids& ids) { EXPECT_EQ(zem_db_GetFileType(api, ids.at("Y:\\keep.txt")), 77); }},
+      {"SetFilterJSON, retyped",
+       [&] { EXPECT_EQ(zem_filter_SetFilterJSON(api, R"([{"名称":"文本","类型":77,"后缀":"txt"}])", 1, 1), 1); },
+       [&](const Ids& ids) { EXPECT_EQ(zem_db_GetFileType(api, ids.at("Y:\\keep.txt")), 77); }},
+      {"RenamePath of a file", [&] { EXPECT_EQ(zem_db_RenamePath(api, "Y:\\dir\\inner.txt", "renamed.txt"), 1); },
+       [&](const Ids& ids) {
+         ASSERT_TRUE(ids.count("Y:\\dir\\renamed.txt"));
+         EXPECT_EQ(ids.at("Y:\\dir\\renamed.txt"), firstIds.at("Y:\\dir\\inner.txt"));
+         EXPECT_FALSE(ids.count("Y:\\dir\\inner.txt"));
+       }},
+      {"RenamePath of a folder", [&] { EXPECT_EQ(zem_db_RenamePath(api, "Y:\\dir", "moved"), 1); },
+       [&](const Ids& ids) {
+         ASSERT_TRUE(ids.count("Y:\\moved") && ids.count("Y:\\moved\\inner.txt"));
+         EXPECT_EQ(ids.at("Y:\\moved"), firstIds.at("Y:\\dir"));
+         EXPECT_EQ(ids.at("Y:\\moved\\inner.txt"), firstIds.at("Y:\\dir\\inner.txt"));
+         EXPECT_TRUE(ids.count("Y:\\moved\\new.txt")) << "the walk's new file lands in the renamed folder";
+         EXPECT_FALSE(ids.count("Y:\\dir"));
+       }},
+      {"RemovePath of a file", [&] { EXPECT_EQ(zem_db_RemovePath(api, "Y:\\keep.txt"), 1); },
+       [&](const Ids& ids) { EXPECT_FALSE(ids.count("Y:\\keep.txt")); }},
+      {"RemovePath of a folder", [&] { EXPECT_GT(zem_db_RemovePath(api, "Y:\\dir"), 0); },
+       [&](const Ids& ids) {
+         for (const char* path : {"Y:\\dir", "Y:\\dir\\inner.txt", "Y:\\dir\\new.txt"})
+           EXPECT_FALSE(ids.count(path)) << path;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    rg_Zemlok_WenJianGengXin::rg_WenJianTongBuGengXinQi updater(*engine);
+    tracker->rename = [&](const std::string& from, const std::string& to) {
+      std::string reason;
+      return updater.ApplyPathRename(&reason, from, to);
+    };
+    WalkThenScript(4, L"NTFS");
+    RescanWith(c.change);
+    const Ids ids = IdsByPath();
+    c.check(ids);
+    for (const char* kept : {"Y:", "Y:\\grow.txt", "Q:\\q.txt"}) EXPECT_EQ(ids.at(kept), firstIds.at(kept)) << kept;
+    EXPECT_TRUE(ids.count("Y:\\new\\n.txt"));
+    ExpectDefaultOrderComplete();
+    ExpectNameCountsExact();
   }
 }
 

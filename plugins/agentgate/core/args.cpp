@@ -126,6 +126,57 @@ bool HoldsNul(const picojson::value& v) {
 }
 }  // namespace
 
+namespace {
+bool IsUtf8(const std::string& t) {
+  for (unsigned char c : t) {
+    if (c >= 0x80) return ValidUtf8(t) == t;
+  }
+  return true;
+}
+
+bool HoldsOnlyUtf8(const picojson::value& v) {
+  if (v.is<std::string>()) return IsUtf8(v.get<std::string>());
+  if (v.is<picojson::array>()) {
+    for (const picojson::value& e : v.get<picojson::array>()) {
+      if (!HoldsOnlyUtf8(e)) return false;
+    }
+  } else if (v.is<picojson::object>()) {
+    for (const auto& m : v.get<picojson::object>()) {
+      if (!IsUtf8(m.first) || !HoldsOnlyUtf8(m.second)) return false;
+    }
+  }
+  return true;
+}
+
+picojson::value Utf8Value(const picojson::value& v) {
+  if (v.is<std::string>()) return picojson::value(ValidUtf8(v.get<std::string>()));
+  if (v.is<picojson::array>()) {
+    picojson::array a;
+    for (const picojson::value& e : v.get<picojson::array>()) a.push_back(Utf8Value(e));
+    return picojson::value(std::move(a));
+  }
+  if (v.is<picojson::object>()) {
+    picojson::object o;
+    for (const auto& m : v.get<picojson::object>()) o.emplace(ValidUtf8(m.first), Utf8Value(m.second));
+    return picojson::value(std::move(o));
+  }
+  return v;
+}
+}  // namespace
+
+bool ArgsAreUtf8(const Args& args) {
+  for (const auto& m : args) {
+    if (!IsUtf8(m.first) || !HoldsOnlyUtf8(m.second)) return false;
+  }
+  return true;
+}
+
+Args Utf8Args(const Args& args) {
+  Args out;
+  for (const auto& m : args) out.emplace(ValidUtf8(m.first), Utf8Value(m.second));
+  return out;
+}
+
 bool CheckNulFree(const Args& args, std::string* err) {
   for (const auto& m : args) {
     if (m.first.find('\0') == std::string::npos && !HoldsNul(m.second)) continue;

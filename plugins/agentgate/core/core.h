@@ -40,6 +40,11 @@ struct PluginSettings {
   bool confirmDanger = true;             // 危险动作要确认
   std::vector<std::wstring> allowedDirs;  // 允许操作的目录, absolute, each ending in '\'
   int itemLimit = kDefaultItemLimit;     // 单次返回条数上限
+  // The stored settings exist but could not be read, or hold a token that
+  // cannot be unprotected: no one knows the token, so every request is
+  // refused (401) until the settings are saved again.
+  enum class Refusal { kNone, kUnreadable, kTokenLost };
+  Refusal refuseAll = Refusal::kNone;
 };
 
 // The settings in force (never null).
@@ -47,11 +52,27 @@ std::shared_ptr<const PluginSettings> Settings();
 // Parses a configuration text over `previous` (whose port is kept when the
 // text gives none in range). Pure: the folder lines go through FullPathW.
 PluginSettings ParseSettings(const std::string& configText, const PluginSettings& previous);
-// Reads config.get and publishes the result.
-void LoadSettings();
+// Reads config.get and the stored file and publishes the result. At start a
+// store that cannot be read (config.get failing, the file held or not
+// parsable) gives settings that refuse every request; at a reload it keeps
+// the settings in force. A stored token that config.get hands back empty
+// refuses every request either way. Each refusal is logged when it begins.
+// False when the store could not be read.
+bool LoadSettings(bool reload);
+inline constexpr char kUnreadableLine[] =
+    "agentgate: 本插件的设置读不出来 (data\\配置 被别的程序占用或不是合法 JSON, 或 config.get 失败), "
+    "在设置重新保存之前所有请求一律拒绝 (401)";
+inline constexpr char kTokenLostLine[] =
+    "agentgate: 存放的令牌解不开 (换了 Windows 账户或机器, 或存放的值已损坏), "
+    "在设置里重新填写令牌之前所有请求一律拒绝 (401)";
+inline constexpr char kReloadFailedLine[] =
+    "agentgate: 配置改动后重新读取失败 (data\\配置 被占用或不是合法 JSON, 或 config.get 失败), 沿用原来的设置";
 // Stores a token kept in plain text again through config.set, which keeps
 // it protected (called once at start).
 void ProtectStoredToken();
+// The host's file of this plug-in's stored values (data\配置 beside the DLL;
+// test builds name their own, testing/stored_config_path.cpp).
+std::wstring StoredConfigPath();
 // The member's text: a string itself, any other value compactly serialised,
 // the empty text when missing.
 std::string ConfigValueText(const picojson::object& o, const char* key);
@@ -231,6 +252,10 @@ Args ArgsFromRequest(const HttpRequestView& req, const OpSpec* op);
 // False (with the error text) when a text of the arguments, a member name
 // inside one included, holds a NUL byte: the host reads them as C strings.
 bool CheckNulFree(const Args& args, std::string* err);
+// Whether every text and member name of the arguments is valid UTF-8; the
+// arguments with each stray byte as U+FFFD (replies echo what was sent).
+bool ArgsAreUtf8(const Args& args);
+Args Utf8Args(const Args& args);
 bool ArgHas(const Args& a, const std::string& key);
 const picojson::value* ArgFind(const Args& a, const std::string& key);
 long long ArgIntOf(const Args& a, const std::string& key, long long def);

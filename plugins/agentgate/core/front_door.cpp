@@ -74,7 +74,15 @@ std::string RootBody() {
 }
 
 bool CheckToken(const HttpRequestView& req, HttpReply* res) {
-  std::string token = Settings()->token;
+  auto settings = Settings();
+  if (settings->refuseAll != PluginSettings::Refusal::kNone) {
+    Refuse(req, res, 401,
+           settings->refuseAll == PluginSettings::Refusal::kTokenLost
+               ? "存放的令牌解不开, 一律拒绝: 请在本插件的设置里重新填写令牌"
+               : "本插件的设置读不出来, 一律拒绝: 请修好或重新保存本插件的设置");
+    return false;
+  }
+  const std::string& token = settings->token;
   if (token.empty()) return true;
   const std::string* h = req.Header("X-Token");
   if (h && SameSecret(*h, token)) return true;

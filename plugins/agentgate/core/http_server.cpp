@@ -149,7 +149,7 @@ int PortInForce() {
 }
 
 void StartServer() {
-  LoadSettings();
+  LoadSettings(false);
   bool channel = UiChannelOpen();
   auto s = Settings();
   int port = s->port;
@@ -178,7 +178,8 @@ void StartServer() {
       snprintf(line, sizeof line,
                "agentgate: 127.0.0.1:%d listening (%d 个操作 · MCP /mcp · 令牌 %s · 界面操作 %s · 改磁盘 %s · "
                "截图落盘 %s · 危险确认 %s)",
-               port, kOpCount, word(!s->token.empty()), word(s->allowUi), word(s->allowDisk),
+               port, kOpCount,
+               s->refuseAll != PluginSettings::Refusal::kNone ? "读不出, 一律拒绝" : word(!s->token.empty()), word(s->allowUi), word(s->allowDisk),
                word(s->allowShotSave), word(s->confirmDanger));
       HostLog(1, line);
     }
@@ -189,14 +190,20 @@ void StartServer() {
 }
 
 void StopServer() {
+  // The wait below serves sent messages, and one of them (a log-off) may run
+  // another stop: that one finds the globals cleared and does nothing.
+  httplib::Server* server = g_server;
+  std::thread* listener = g_listener;
+  g_server = nullptr;
+  g_listener = nullptr;
   // Waiters on UI jobs are released first, so no worker waits for this thread.
   UiChannelClose();
-  if (g_server) {
-    if (g_listener) {
+  if (server) {
+    if (listener) {
       // The listener marks the server running as its first step; stop() before
       // that would be lost and the join would never return.
-      while (!g_server->is_running() && !g_listenerDone) std::this_thread::yield();
-      if (g_server->is_running()) g_server->stop();
+      while (!server->is_running() && !g_listenerDone) std::this_thread::yield();
+      if (server->is_running()) server->stop();
       // A request may be inside PrintWindow, which waits for this thread to
       // paint: sent messages are served until the listener has ended.
       while (!g_listenerDone.load()) {
@@ -204,12 +211,10 @@ void StopServer() {
         MSG m;
         PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
       }
-      g_listener->join();
-      delete g_listener;
-      g_listener = nullptr;
+      listener->join();
+      delete listener;
     }
-    delete g_server;
-    g_server = nullptr;
+    delete server;
   }
   g_boundPort = 0;
   UiChannelTearDown();

@@ -116,11 +116,17 @@ std::string HostApiMissing(const OpSpec* op, const Args& args) {
   return std::string();
 }
 
-int InvokeOp(const OpSpec* op, const Args& args, std::string* out, std::string* err) {
+int InvokeOp(const OpSpec* op, const Args& given, std::string* out, std::string* err) {
   if (!op || !op->handler) {
     *err = "没有这个操作";
     return 404;
   }
+  // Every text is valid UTF-8 from here on, so every reply that echoes one
+  // is too.
+  Args repaired;
+  const bool utf8 = ArgsAreUtf8(given);
+  if (!utf8) repaired = Utf8Args(given);
+  const Args& args = utf8 ? given : repaired;
   if (!CheckUnknownArgs(args, AllowedArgKeys(op), err)) return 400;
   if (!CheckNulFree(args, err)) return 400;
   if (!Engine()) {

@@ -57,12 +57,21 @@ int32_t PluginInit(ZemPluginHandle* handle, const ZemHostApi* api) {
 }
 
 void PluginConfigChanged(const char* changedKeys) {
-  LoadSettings();
+  if (!LoadSettings(true)) return;
   HostLog(1, std::string("agentgate: 配置已改动并重新读取 (") + (changedKeys ? changedKeys : "") +
                  "; 端口/令牌改动要禁用再启用本插件或重启程序才生效)");
 }
 
+// A stop serves sent messages while requests end; a second stop entered
+// from one of them (a log-off's shutdown) returns at once and leaves the
+// rest to the stop under way.
 void PluginStop() {
+  static bool stopping = false;
+  if (stopping) return;
+  struct Mark {
+    Mark() { stopping = true; }
+    ~Mark() { stopping = false; }
+  } mark;
   StopServer();
   DropSharedResult();
 }

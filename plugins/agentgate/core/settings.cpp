@@ -89,36 +89,91 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
   return s;
 }
 
+namespace {
+
+enum class StoreRead { kStoreAbsent, kStoreRead, kStoreUnreadable };
+
+// The stored file as the host keeps it: absent, read (its object in *out, an
+// empty file giving an empty one), or there but held or not parsable.
+StoreRead ReadStoredConfig(picojson::object* out) {
+  out->clear();
+  std::wstring path = StoredConfigPath();
+  if (path.empty()) return StoreRead::kStoreAbsent;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    if ((e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) &&
+        GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return StoreRead::kStoreAbsent;
+    return StoreRead::kStoreUnreadable;
+  }
+  std::string text;
+  char buf[65536];
+  DWORD got = 0;
+  bool ok = true;
+  for (;;) {
+    if (!ReadFile(f, buf, sizeof buf, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    text.append(buf, got);
+    if (text.size() > (64u << 20)) {
+      ok = false;
+      break;
+    }
+  }
+  CloseHandle(f);
+  if (!ok) return StoreRead::kStoreUnreadable;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  if (text.empty()) return StoreRead::kStoreRead;
+  picojson::value v;
+  if (!picojson::parse(v, text).empty() || !v.is<picojson::object>()) return StoreRead::kStoreUnreadable;
+  *out = std::move(v.get<picojson::object>());
+  return StoreRead::kStoreRead;
+}
+
+// config.get's text; false when the call fails or the text keeps coming
+// cut (it may change between the size and the read: asked again).
+bool ConfigGetText(std::string* text) {
+  text->clear();
+  auto get = ExtAs<ZemExt_ConfigGet_Fn>(Ext::kConfigGet);
+  if (!get) return true;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int32_t size = get(HostHandle(), nullptr, 0);
+    if (size < 0) return false;
+    if (size == 0) return true;
+    std::string buf(static_cast<size_t>(size) + 1, '\0');
+    int32_t rc = get(HostHandle(), buf.data(), size + 1);
+    if (rc < 0) return false;
+    if (rc < size) continue;
+    text->assign(buf.data(), static_cast<size_t>(size));
+    return true;
+  }
+  return false;
+}
+
+void Publish(std::shared_ptr<const PluginSettings> next) {
+  std::lock_guard<std::mutex> hold(g_settingsLock);
+  g_settings = std::move(next);
+}
+
+}  // namespace
+
 // The token is a protected item: the host stores what it is given through
 // config.set in protected form, but a value written before (in plain text,
 // by an older manifest or by hand) stays as it was until it is set again.
-// The host keeps the values in data\配置 beside this DLL; a 令牌 there equal
-// to the decrypted one is in plain text and is set again, once.
+// A 令牌 in the stored file equal to the decrypted one is in plain text and
+// is set again, once.
 void ProtectStoredToken() {
-  std::string token = Settings()->token;
+  auto settings = Settings();
+  const std::string& token = settings->token;
   auto set = ExtAs<ZemExt_ConfigSet_Fn>(Ext::kConfigSet);
-  if (token.empty() || !set) return;
-  HMODULE self = nullptr;
-  wchar_t dll[MAX_PATH];
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCWSTR>(&ProtectStoredToken), &self))
-    return;
-  DWORD n = GetModuleFileNameW(self, dll, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return;
-  std::wstring path(dll, n);
-  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"data\\配置";
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (f == INVALID_HANDLE_VALUE) return;
-  std::string text;
-  char buf[4096];
-  DWORD got = 0;
-  while (text.size() < (1u << 20) && ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) text.append(buf, got);
-  CloseHandle(f);
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  picojson::value v;
-  if (!picojson::parse(v, text).empty() || !v.is<picojson::object>()) return;
-  if (ConfigValueText(v.get<picojson::object>(), "令牌") != token) return;
+  if (token.empty() || settings->refuseAll != PluginSettings::Refusal::kNone || !set) return;
+  picojson::object stored;
+  if (ReadStoredConfig(&stored) != StoreRead::kStoreRead) return;
+  if (ConfigValueText(stored, "令牌") != token) return;
   picojson::object change;
   change["令牌"] = picojson::value(token);
   int32_t rc = set(HostHandle(), picojson::value(change).serialize().c_str());
@@ -126,19 +181,37 @@ void ProtectStoredToken() {
                                    : "agentgate: 令牌以明文存放, 改存受保护形式失败: " + HostCodeText(rc));
 }
 
-void LoadSettings() {
+bool LoadSettings(bool reload) {
+  auto previous = Settings();
+  using Refusal = PluginSettings::Refusal;
   std::string text;
-  if (auto get = ExtAs<ZemExt_ConfigGet_Fn>(Ext::kConfigGet)) {
-    int32_t size = get(HostHandle(), nullptr, 0);
-    if (size > 0) {
-      std::string buf(static_cast<size_t>(size) + 1, '\0');
-      int32_t rc = get(HostHandle(), buf.data(), size + 1);
-      if (rc > 0) text.assign(buf.data(), static_cast<size_t>(rc < size ? rc : size));
-    }
+  bool read = ConfigGetText(&text);
+  if (read && !text.empty()) {
+    picojson::value v;
+    read = picojson::parse(v, text).empty() && v.is<picojson::object>();
   }
-  auto next = std::make_shared<PluginSettings>(ParseSettings(text, *Settings()));
-  std::lock_guard<std::mutex> hold(g_settingsLock);
-  g_settings = std::move(next);
+  picojson::object stored;
+  if (read) read = ReadStoredConfig(&stored) != StoreRead::kStoreUnreadable;
+  if (!read) {
+    if (reload) {
+      HostLog(2, kReloadFailedLine);
+      return false;
+    }
+    auto next = std::make_shared<PluginSettings>();
+    next->port = previous->port;
+    next->refuseAll = Refusal::kUnreadable;
+    Publish(std::move(next));
+    HostLog(3, kUnreadableLine);
+    return false;
+  }
+  auto next = std::make_shared<PluginSettings>(ParseSettings(text, *previous));
+  // config.get hands back "" for a protected value it cannot unprotect: a
+  // token is stored that no one can give.
+  if (next->token.empty() && !ConfigValueText(stored, "令牌").empty()) next->refuseAll = Refusal::kTokenLost;
+  bool logLost = next->refuseAll == Refusal::kTokenLost && (!reload || previous->refuseAll != Refusal::kTokenLost);
+  Publish(std::move(next));
+  if (logLost) HostLog(3, kTokenLostLine);
+  return true;
 }
 
 }  // namespace agentgate

@@ -89,8 +89,12 @@ std::string ToolAnnotationsJson(const OpSpec& row);
 std::string TranslateReplyKeys(const std::string& jsonText);
 // Logs a key the table lacks, once per key for the process.
 void ReportUnmappedKey(const std::string& key);
-// The most keys ReportUnmappedKey keeps (and logs) for the process's life.
+// The limits of ReportUnmappedKey (agents choose some keys, and a plug-in
+// answering plugin_message may echo theirs):
+//   keys kept (and logged) for the process's life   256
+//   bytes of one key; a longer one is neither kept nor logged   256
 inline constexpr size_t kMaxReportedKeys = 256;
+inline constexpr size_t kMaxReportedKeyBytes = 256;
 // The English name of a reply key, "" when the table has none.
 std::string ReplyKeyEnglish(const std::string& key);
 

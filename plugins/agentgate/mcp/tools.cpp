@@ -245,6 +245,7 @@ std::string TranslateReplyKeys(const std::string& jsonText) {
 }
 
 void ReportUnmappedKey(const std::string& key) {
+  if (key.size() > kMaxReportedKeyBytes) return;
   static std::mutex mutex;
   static auto* reported = new std::set<std::string>();
   bool fresh = false;

@@ -179,6 +179,38 @@ std::string LimitClampedJson(const LimitRecord& limit) {
          "或让用户在 设置-插件-MCP 服务 调高上限\"}";
 }
 
+bool SelectsOnlyStar(const std::string& s) {
+  size_t i = 0, n = s.size();
+  auto skip = [&] {
+    for (;;) {
+      while (i < n && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+      if (i + 1 < n && s[i] == '-' && s[i + 1] == '-') {
+        while (i < n && s[i] != '\n') ++i;
+      } else if (i + 1 < n && s[i] == '/' && s[i + 1] == '*') {
+        size_t end = s.find("*/", i + 2);
+        i = end == std::string::npos ? n : end + 2;
+      } else {
+        return;
+      }
+    }
+  };
+  auto word = [&] {
+    skip();
+    size_t start = i;
+    while (i < n && (IsAsciiLetter(s[i]) || s[i] == '_')) ++i;
+    return Lower(s.substr(start, i - start));
+  };
+  if (word() != "select") return false;
+  size_t before = i;
+  std::string w = word();
+  if (w != "distinct" && w != "all") i = before;
+  skip();
+  if (i >= n || s[i] != '*') return false;
+  ++i;
+  skip();
+  return i >= n || s[i] != ',';
+}
+
 bool HasDistinct(const std::string& s) {
   size_t i = 0, n = s.size();
   auto wordChar = [](char c) { return IsAsciiLetter(c) || c == '_' || (c >= '0' && c <= '9'); };

@@ -160,6 +160,15 @@ int MakeFolder(ZemWindowToken token, const std::string& target, std::string* out
                                  "\n\n确认这是你要的再点「执行」。",
                              err);
   if (status != 200) return status;
+  // The box may have been open for minutes: as for the other actions, the
+  // folders are checked again and a parent that now leads elsewhere is not
+  // built in.
+  std::wstring now;
+  if (!CheckAllowedDir(Utf8ToWide(target), err, &now)) return 403;
+  if (ShownPath(target, now) != ShownPath(target, real)) {
+    *err = "确认期间这条路径指向变了, 什么都没做: " + target;
+    return 409;
+  }
   bool made = CreateDirectoryW(Utf8ToWide(target).c_str(), nullptr) != 0;
   return ReplyOk(out, std::string("{\"ok\":") + (made ? "true" : "false") + ",\"建目录\":" + JsonQuote(target) +
                           ",\"说明\":\"已存在 = 假 (不是错误, 目录本来就在)\"}");

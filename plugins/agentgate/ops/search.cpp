@@ -292,7 +292,10 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     int start = offset < 0 ? 0 : (offset > INT_MAX ? INT_MAX : static_cast<int>(offset));
     table = Text(zem_result_GetSQLJson(r, start, limit.applied));
     if (table.empty()) table = "{}";
-    dataInTable = aggregate || TableHoldsRows(table);
+    // A query with output columns answers in the table even when it found
+    // nothing (the engine then names no columns); only one without
+    // (SELECT *) leaves its rows in items.
+    dataInTable = aggregate || TableHoldsRows(table) || (type == kTypeSql && !SelectsOnlyStar(query));
   }
 
   long long end = offset > LLONG_MAX - limit.applied ? LLONG_MAX : offset + limit.applied;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "plugins/agentgate/capture/capture.h"
@@ -205,8 +206,15 @@ TEST_F(Capture, FileModeRefusalsComeInTheirOrderAndTouchNothing) {
 
 // A borderless window of the host's main class that paints one colour.
 COLORREF g_paint = RGB(40, 120, 200);
+// Run once when the window is next printed, inside the print.
+std::function<void()> g_onPrint;
 
 LRESULT CALLBACK PaintProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PRINTCLIENT && g_onPrint) {
+    auto hook = std::move(g_onPrint);
+    g_onPrint = nullptr;
+    hook();
+  }
   if (msg == WM_PRINTCLIENT || msg == WM_PAINT) {
     PAINTSTRUCT ps{};
     HDC dc = msg == WM_PAINT ? BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
@@ -307,6 +315,63 @@ TEST_F(FallbackCapture, AStopWhileARequestPrintsTheWindowEndsBothAtOnce) {
   EXPECT_LT(GetTickCount() - stopStart, 1000u);
   client.join();
   EXPECT_TRUE(answered.load());
+  DestroyWindow(win);
+}
+
+// A window of this thread whose handler runs the plug-in's Shutdown, as the
+// main window's WM_ENDSESSION does at a log-off.
+LRESULT CALLBACK EndSessionProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_APP) {
+    ZemPlugin_Shutdown(reinterpret_cast<ZemPluginHandle*>(GetWindowLongPtrW(w, GWLP_USERDATA)));
+    return 7;
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+// A log-off while a stop waits for a request: the stop serves the print, and
+// inside it the log-off's shutdown arrives from another thread and is served
+// too. The second stop returns at once; the first ends the server.
+TEST_F(FallbackCapture, ALogOffServedWhileAStopWaitsEndsBothWithoutAFault) {
+  ASSERT_EQ(plugin_.initResult(), 0);
+  HWND win = MainLikeWindow(120, 90);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &EndSessionProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"AgEndSession";
+  RegisterClassW(&wc);
+  HWND endWin = CreateWindowExW(0, L"AgEndSession", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(endWin, nullptr);
+  SetWindowLongPtrW(endWin, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(plugin_.host().Handle()));
+  std::atomic<LRESULT> endAnswer{0};
+  std::thread logOff;
+  bool logOffPending = false;
+  g_onPrint = [&] {
+    logOff = std::thread([&] { endAnswer = SendMessageW(endWin, WM_APP, 0, 0); });
+    DWORD start = GetTickCount();
+    while (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) == 0 && GetTickCount() - start < 10000) Sleep(1);
+    logOffPending = HIWORD(GetQueueStatus(QS_SENDMESSAGE)) != 0;
+  };
+  std::atomic<bool> answered{false};
+  std::thread client([&] {
+    httplib::Client c("127.0.0.1", plugin_.port());
+    c.set_read_timeout(30, 0);
+    c.Get("/stats?shot=1");
+    answered = true;
+  });
+  DWORD start = GetTickCount();
+  while (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) == 0 && GetTickCount() - start < 10000) Sleep(1);
+  ASSERT_NE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)), 0) << "the request never printed the window";
+  ZemPlugin_OnDisabled(plugin_.host().Handle());
+  EXPECT_TRUE(logOffPending);
+  ASSERT_TRUE(logOff.joinable());
+  logOff.join();
+  client.join();
+  EXPECT_EQ(endAnswer.load(), 7);
+  EXPECT_TRUE(answered.load());
+  EXPECT_EQ(BoundPort(), 0);
+  EXPECT_FALSE(UiChannelAlive());
+  DestroyWindow(endWin);
   DestroyWindow(win);
 }
 

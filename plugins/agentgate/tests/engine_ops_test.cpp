@@ -60,6 +60,26 @@ TEST(EngineOps, DistinctCountsOnlyOutsideLiteralsAndComments) {
   for (const Case& c : cases) EXPECT_EQ(HasDistinct(c.sql), c.found) << c.sql;
 }
 
+TEST(EngineOps, OnlyAStarAloneMeansNoOutputColumns) {
+  struct Case {
+    const char* sql;
+    bool star;
+  } cases[] = {
+      {"SELECT * FROM alltable", true},
+      {"  select\n*\nfrom alltable", true},
+      {"-- all of it\nSELECT /* every */ DISTINCT * FROM alltable", true},
+      {"SELECT ALL * FROM alltable", true},
+      {"SELECT *", true},
+      {"SELECT FName FROM alltable WHERE FName = '*'", false},
+      {"SELECT *, FName FROM alltable", false},
+      {"SELECT COUNT(*) FROM alltable", false},
+      {"SELECT DISTINCT Ext FROM alltable", false},
+      {"SELECTED * FROM alltable", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SelectsOnlyStar(c.sql), c.star) << c.sql;
+}
+
 TEST(EngineOps, SearchTypeWords) {
   struct Case {
     const char* word;

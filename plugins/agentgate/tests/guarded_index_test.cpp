@@ -70,6 +70,31 @@ TEST_F(GuardedIndex, AnIdOrAPathInTheIndexNamesTheRecordForOpenAndProperties) {
   EXPECT_TRUE(ArgsOf("ui.confirm").empty());
 }
 
+// The answer holds for the path the box showed: a record renamed while it
+// was open is not opened (409); one left alone is.
+TEST_F(GuardedIndex, AnExecutableRenamedWhileItsBoxIsOpenIsNotOpened) {
+  const int file = IdOf("X:\\LongFileName.text");
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(zem_db_RenamePath(engine_, "X:\\LongFileName.text", "a.bat"), 1);
+  testing::FakeHost& h = plugin_->host();
+  plugin_->Reconfigure("\"允许改磁盘\":\"1\",\"危险动作要确认\":\"1\"");
+  h.Script("OpenFile", FakeAnswer::Code(0));
+  FakeAnswer yes = FakeAnswer::Code(1);
+  yes.out = 0;
+  h.Script("ui.confirm", yes);
+  const std::string byId = "{\"文件ID\":" + std::to_string(file) + "}";
+  std::string out, err;
+  h.BeforeNextCall("ui.confirm", [] { zem_db_RenamePath(engine_, "X:\\a.bat", "b.bat"); });
+  EXPECT_EQ(Call("open_item", byId, &out, &err), 409) << out;
+  EXPECT_EQ(err, "确认期间这条记录的路径变了, 没有打开: X:\\a.bat");
+  EXPECT_EQ(ArgsOf("ui.confirm").size(), 1u);
+  EXPECT_TRUE(ArgsOf("OpenFile").empty());
+  // Left alone while the box is up: opened by its id.
+  ASSERT_EQ(Call("open_item", byId, &out, &err), 200) << err;
+  EXPECT_EQ(ArgsOf("OpenFile"), std::vector<std::string>{"0 " + std::to_string(file) + " 0"});
+  EXPECT_EQ(zem_db_RenamePath(engine_, "X:\\b.bat", "LongFileName.text"), 1);
+}
+
 TEST_F(GuardedIndex, IdsAndTheSelectionGiveFileActionsTheirRecordsPaths) {
   const int file = IdOf("X:\\LongFileName.text"), folder = IdOf("X:\\deep");
   ASSERT_GE(file, 0);

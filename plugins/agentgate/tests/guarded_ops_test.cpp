@@ -6,6 +6,10 @@
 // covered against tolvar.exe (tests/e2e/open_item.py, file_op.py).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
 #include <atomic>
 #include <thread>
 
@@ -297,6 +301,85 @@ TEST_F(GuardedOps, FoldersAreCheckedAgainAfterTheAnswer) {
   EXPECT_EQ(err.find("这条路径不在「允许操作的目录」里: " + scratch_.Path("work\\a.txt")), 0u) << err;
   EXPECT_EQ(ArgsOf("ui.confirm").size(), 1u);
   EXPECT_TRUE(ArgsOf("DeleteToRecycle").empty());
+}
+
+// Turns the empty folder `link` into a junction to `to` (false, the folder
+// left as it was, where the file system makes none).
+bool MakeJunction(const std::string& link, const std::string& to) {
+  std::wstring sub = L"\\??\\" + Utf8ToWide(to), print = Utf8ToWide(to);
+  std::vector<char> buf(8 + 8 + (sub.size() + 1 + print.size() + 1) * sizeof(wchar_t), 0);
+  auto put16 = [&](size_t at, size_t v) {
+    buf[at] = static_cast<char>(v & 0xFF);
+    buf[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  const DWORD tag = 0xA0000003;  // mount point
+  memcpy(buf.data(), &tag, 4);
+  put16(4, buf.size() - 8);
+  put16(8, 0);
+  put16(10, sub.size() * sizeof(wchar_t));
+  put16(12, (sub.size() + 1) * sizeof(wchar_t));
+  put16(14, print.size() * sizeof(wchar_t));
+  memcpy(buf.data() + 16, sub.c_str(), (sub.size() + 1) * sizeof(wchar_t));
+  memcpy(buf.data() + 16 + (sub.size() + 1) * sizeof(wchar_t), print.c_str(), (print.size() + 1) * sizeof(wchar_t));
+  HANDLE h = CreateFileW(Utf8ToWide(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD n = 0;
+  bool ok = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buf.data(), static_cast<DWORD>(buf.size()), nullptr, 0, &n,
+                            nullptr) != 0;
+  CloseHandle(h);
+  if (!ok) {
+    // A directory link serves as well where junctions are not made.
+    RemoveDirectoryW(Utf8ToWide(link).c_str());
+    ok = CreateSymbolicLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(to).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) != 0;
+  }
+  // Made, and seen as leading there (Wine 8 makes neither: its links from
+  // Windows code lead nowhere).
+  ok = ok && RealPathW(Utf8ToWide(link)) == Utf8ToWide(to);
+  if (!ok) {
+    RemoveDirectoryW(Utf8ToWide(link).c_str());
+    DeleteFileW(Utf8ToWide(link).c_str());
+    CreateDirectoryW(Utf8ToWide(link).c_str(), nullptr);
+  }
+  return ok;
+}
+
+// mkdir is checked again after the box as the other actions are: the list
+// changed meanwhile, or the parent turned into a link to a folder outside.
+TEST_F(GuardedOps, MkdirIsCheckedAgainAfterTheAnswer) {
+  struct Case {
+    const char* name;
+    std::function<bool()> meanwhile;  // false: the change cannot be made here
+  } cases[] = {
+      {"list changed", [this] {
+         AllowOnly({scratch_.Path("other")});
+         return true;
+       }},
+      {"parent made a link", [this] { return MakeJunction(scratch_.Path("work\\sub"), scratch_.Path("other")); }},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* d : {"work", "work\\sub", "other"}) scratch_.Dir(d);
+    AllowOnly({scratch_.Path("work")});
+    Answer(Yes());
+    bool changed = false;
+    plugin_.host().BeforeNextCall("ui.confirm", [&] { changed = c.meanwhile(); });
+    plugin_.host().ClearCalls();
+    std::string out, err;
+    int status = Call("file_op", {{"操作", SV("mkdir")}, {"目标", SV(scratch_.Path("work\\sub\\new"))}}, &out, &err);
+    EXPECT_EQ(ArgsOf("ui.confirm").size(), 1u);
+    if (!changed) {
+      std::printf("[ SKIPPED  ] %s: no junction or directory link can be made here\n", c.name);
+      continue;
+    }
+    ++made;
+    EXPECT_EQ(status, 403) << out;
+    EXPECT_EQ(err.find("这条路径不在「允许操作的目录」里: " + scratch_.Path("work\\sub\\new")), 0u) << err;
+    EXPECT_FALSE(scratch_.Exists("other\\new"));
+    EXPECT_FALSE(scratch_.Exists("work\\sub\\new"));
+  }
+  EXPECT_GE(made, 1);
 }
 
 TEST_F(GuardedOps, ADriveRootAdmitsWhatIsBelowItButNotItself) {

@@ -202,6 +202,37 @@ TEST_F(IndexOps, SearchPagesAndAGroupedCountAgreeWithTheManifest) {
   }
 }
 
+// The note about SELECT * shows only for a query without output columns; a
+// named-column query answers in its table, with rows or without.
+TEST_F(IndexOps, TheSelectStarNoteShowsOnlyForAQueryWithoutOutputColumns) {
+  const std::string starNote = "引擎这次没给表格行 (SQL 的 SELECT * 从来不给";
+  struct Case {
+    const char* query;
+    bool starNote;
+    long long rows;  // -1: no table
+  } cases[] = {
+      {"SELECT * FROM alltable WHERE FName LIKE '%.bin'", true, -1},
+      {"SELECT * FROM alltable WHERE FName = 'none such'", true, -1},
+      {"SELECT FName FROM alltable WHERE FName = 'none such'", false, 0},
+      {"SELECT FName, Size FROM alltable WHERE FName = 'none such'", false, 0},
+      {"SELECT FName FROM alltable WHERE FName LIKE '%.bin'", false, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    Reply r = Post(port(), "/search",
+                   "{\"条件\":" + JsonQuote(c.query) + ",\"类型\":\"sql\",\"表格\":true,\"条数\":50}");
+    ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
+    EXPECT_EQ(Str(r.json, "说明").rfind(starNote, 0) == 0, c.starNote) << Str(r.json, "说明");
+    if (c.rows < 0) {
+      EXPECT_TRUE(At(r.json, "表格").is<picojson::null>());
+    } else {
+      ASSERT_TRUE(At(r.json, "表格").is<picojson::object>()) << r.body.substr(0, 400);
+      EXPECT_EQ(static_cast<long long>(At(At(r.json, "表格"), "行").get<picojson::array>().size()), c.rows);
+      EXPECT_EQ(Str(r.json, "数据位置"), "table");
+    }
+  }
+}
+
 TEST_F(IndexOps, GetStatsCountsTheIndexAndNamesItsDrive) {
   Reply r = Post(port(), "/stats", "{}");
   ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);

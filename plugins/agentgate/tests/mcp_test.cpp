@@ -213,6 +213,26 @@ TEST(McpTools, AnUnmappedKeyIsLoggedOnce) {
   EXPECT_GT(lines, 0);
 }
 
+// A plug-in answering plugin_message may echo an agent's keys of any length:
+// a key past 256 bytes is neither kept nor logged, one of 256 is, and the
+// reply itself is left whole.
+TEST(McpTools, AnUnmappedKeyPast256BytesIsNeitherKeptNorLogged) {
+  RunningPlugin p;
+  ASSERT_EQ(p.initResult(), 0);
+  p.host().ClearCalls();
+  std::string fits, past;
+  while (fits.size() < kMaxReportedKeyBytes) fits += fits.size() + 3 <= kMaxReportedKeyBytes ? "长" : "k";
+  ASSERT_EQ(fits.size(), 256u);
+  for (int i = 0; i < 1000; ++i) past += "长";
+  std::string reply = "{\"" + past + "\":1,\"" + fits + "\":2}";
+  EXPECT_EQ(TranslateReplyKeys(reply), reply);
+  std::vector<std::string> logged;
+  for (const std::string& l : p.host().LogLines()) {
+    if (l.find("请在 kKeyMap 补英文名: ") != std::string::npos) logged.push_back(l);
+  }
+  EXPECT_EQ(logged, std::vector<std::string>{"2 MCP 回包有未登记的中文键, 请在 kKeyMap 补英文名: " + fits});
+}
+
 int EchoHandler(const Args&, std::string* out, std::string*) { return ReplyOk(out, "{\"说明\":\"做了\"}"); }
 
 TEST(McpTools, ACallGoesThroughInvokeOpAndItsGates) {

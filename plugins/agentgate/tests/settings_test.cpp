@@ -2,6 +2,10 @@
 // folder list, config.get's failures, and the gates as agents see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "plugins/agentgate/testing/stored_config_path.h"
 #include "plugins/agentgate/tests/test_support.h"
 
 namespace agentgate {
@@ -99,14 +103,183 @@ TEST(Settings, LoadReadsConfigGetAndAReloadWithoutThePortKeepsIt) {
   ZemPlugin_OnConfigChanged(p.host().Handle(), R"(["端口"])");
   EXPECT_EQ(Settings()->port, 20000);
   EXPECT_EQ(Settings()->token, "t2");
+  ZemPlugin_OnConfigChanged(p.host().Handle(), nullptr);
   p.host().SetConfigCode(-1);
   ZemPlugin_OnConfigChanged(p.host().Handle(), nullptr);
-  EXPECT_EQ(Settings()->token, "");
+  EXPECT_EQ(Settings()->token, "t2");
   auto logs = p.host().LogLines();
-  ASSERT_FALSE(logs.empty());
-  EXPECT_EQ(logs.back(), "1 agentgate: 配置已改动并重新读取 (; 端口/令牌改动要禁用再启用本插件或重启程序才生效)");
-  EXPECT_EQ(logs[logs.size() - 2],
+  ASSERT_GE(logs.size(), 3u);
+  EXPECT_EQ(logs.back(), std::string("2 ") + kReloadFailedLine);
+  EXPECT_EQ(logs[logs.size() - 2], "1 agentgate: 配置已改动并重新读取 (; 端口/令牌改动要禁用再启用本插件或重启程序才生效)");
+  EXPECT_EQ(logs[logs.size() - 3],
             "1 agentgate: 配置已改动并重新读取 ([\"端口\"]; 端口/令牌改动要禁用再启用本插件或重启程序才生效)");
+}
+
+// A stored file in a scratch folder of this test, named as the host's.
+class StoredFile {
+ public:
+  StoredFile() {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    dir_ = std::wstring(tmp) + L"agstore" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(GetTickCount()) + L"\\";
+    CreateDirectoryW(dir_.c_str(), nullptr);
+    path_ = dir_ + L"配置";
+    testing::SetStoredConfigPath(path_);
+  }
+  ~StoredFile() {
+    Release();
+    testing::SetStoredConfigPath(L"");
+    DeleteFileW(path_.c_str());
+    RemoveDirectoryW(dir_.c_str());
+  }
+  void Write(const std::string& bytes) {
+    HANDLE f = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(f);
+  }
+  void Remove() { DeleteFileW(path_.c_str()); }
+  // Held as a backup or scanning program holds it: no sharing at all.
+  void Hold() { held_ = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr); }
+  void Release() {
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+  }
+  bool held() const { return held_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  std::wstring dir_, path_;
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+// The front door's answer to GET /stats with the given X-Token (none: null).
+int StatsStatus(const char* token, std::string* body = nullptr) {
+  HttpRequestView req;
+  req.method = "GET";
+  req.path = "/stats";
+  if (token) req.headers.emplace_back("X-Token", token);
+  HttpReply res;
+  if (!PreRoute(req, &res)) return 0;  // passed on to the routes
+  if (body) *body = res.body;
+  return res.status;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// What is stored decides, not config.get alone: a store there but unreadable,
+// or a token config.get hands back empty, is a token no one knows.
+TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEveryRequest) {
+  const std::string lost = std::string("3 ") + kTokenLostLine;
+  const std::string unreadable = std::string("3 ") + kUnreadableLine;
+  struct Case {
+    const char* name;
+    const char* file;  // null: no file
+    bool hold;          // held without sharing during Init, released after
+    bool getFails;      // config.get answers an error code
+    const char* token;  // 令牌 as config.get gives it
+    bool refused;
+    const std::string* line;
+  } cases[] = {
+      {"token that cannot be unprotected", R"({"令牌":"enc:AAAA"})", false, false, "", true, &lost},
+      {"token typed with the prefix", "\xEF\xBB\xBF{\"令牌\":\"enc:abc\",\"端口\":\"17624\"}", false, false, "", true, &lost},
+      {"file held at start", R"({"令牌":"s"})", true, false, "", true, &unreadable},
+      {"file held, no token in it", R"({"允许界面操作":"0"})", true, false, "", true, &unreadable},
+      {"syntax error", R"({"令牌":"s",)", false, false, "", true, &unreadable},
+      {"config.get fails", R"({"令牌":"s"})", false, true, "", true, &unreadable},
+      {"config.get fails, no file", nullptr, false, true, "", true, &unreadable},
+      // Read and empty: no token is needed.
+      {"no file", nullptr, false, false, "", false, nullptr},
+      {"empty file", "", false, false, "", false, nullptr},
+      {"empty token", R"({"令牌":""})", false, false, "", false, nullptr},
+      {"readable token", R"({"令牌":"enc:AAAA"})", false, false, "s", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoredFile file;
+    if (c.file) file.Write(c.file);
+    if (c.hold) file.Hold();
+    testing::EnsureDefaultEngine();
+    testing::FakeHost host;
+    if (c.getFails)
+      host.SetConfigCode(-4);
+    else
+      host.SetConfig(testing::ConfigWithPort(testing::FreePort(), std::string("\"令牌\":\"") + c.token + "\""));
+    ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+    file.Release();
+    std::string body;
+    if (c.refused) {
+      EXPECT_EQ(StatsStatus(nullptr, &body), 401);
+      EXPECT_NE(body.find("一律拒绝"), std::string::npos) << body;
+      for (const char* given : {"s", "enc:AAAA", "enc:abc", ""}) EXPECT_EQ(StatsStatus(given), 401) << given;
+      EXPECT_EQ(Count(host.LogLines(), *c.line), 1);
+      // Said where the gates are logged too.
+      auto logs = host.LogLines();
+      EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
+                              [](const std::string& l) { return l.find("令牌 读不出, 一律拒绝") != std::string::npos; }));
+    } else {
+      EXPECT_EQ(StatsStatus(*c.token ? c.token : nullptr), 0);
+    }
+    for (const std::string& line : host.LogLines()) {
+      EXPECT_EQ(line.find("AAAA"), std::string::npos) << line;
+      EXPECT_EQ(line.find("abc"), std::string::npos) << line;
+    }
+    ZemPlugin_Shutdown(host.Handle());
+  }
+}
+
+// A reload that cannot read keeps the settings in force; one that reads a
+// token no one can give refuses, logged once; saving the settings again
+// lifts the refusal.
+TEST(Settings, AReloadThatCannotReadKeepsTheSettingsAndALostTokenRefusesUntilSetAgain) {
+  StoredFile file;
+  testing::RunningPlugin p(R"("令牌":"t1","允许界面操作":"0")");
+  ASSERT_EQ(p.initResult(), 0);
+  testing::FakeHost& h = p.host();
+  const std::string kept = std::string("2 ") + kReloadFailedLine;
+  struct Failure {
+    const char* name;
+    std::function<void()> make;
+  } failures[] = {
+      {"config.get fails", [&] { h.SetConfigCode(-4); }},
+      {"config.get text not JSON", [&] { h.SetConfig(R"({"令牌":"t1)"); }},
+      {"file held", [&] {
+         h.SetConfig(testing::ConfigWithPort(p.port(), R"("令牌":"")"));
+         file.Write(R"({"令牌":"enc:AAAA"})");
+         file.Hold();
+       }},
+      {"file with a syntax error", [&] {
+         h.SetConfig(testing::ConfigWithPort(p.port(), R"("令牌":"")"));
+         file.Write("{oops");
+       }},
+  };
+  int expectedKept = 0;
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    f.make();
+    ZemPlugin_OnConfigChanged(h.Handle(), "[\"令牌\"]");
+    file.Release();
+    file.Remove();
+    EXPECT_EQ(Settings()->token, "t1");
+    EXPECT_FALSE(Settings()->allowUi);
+    EXPECT_EQ(StatsStatus(nullptr), 401);
+    EXPECT_EQ(StatsStatus("t1"), 0);
+    EXPECT_EQ(Count(h.LogLines(), kept), ++expectedKept);
+  }
+  // The settings page stored a token typed with the prefix: no one can give it.
+  file.Write(R"({"令牌":"enc:typed"})");
+  p.Reconfigure(R"("令牌":"")");
+  p.Reconfigure(R"("令牌":"")");
+  EXPECT_EQ(StatsStatus(nullptr), 401);
+  EXPECT_EQ(StatsStatus("t1"), 401);
+  EXPECT_EQ(Count(h.LogLines(), std::string("3 ") + kTokenLostLine), 1);
+  // Set again: served with the new token.
+  file.Write(R"({"令牌":"enc:readable"})");
+  p.Reconfigure(R"("令牌":"t2")");
+  EXPECT_EQ(StatsStatus("t2"), 0);
+  EXPECT_EQ(StatsStatus(nullptr), 401);
 }
 
 TEST(Settings, GatesJsonAtTheDefaultsAndWithFolders) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "plugins/agentgate/mcp/mcp.h"
 #include "plugins/agentgate/ops/ops.h"
 #include "plugins/agentgate/tests/test_support.h"
 
@@ -436,6 +437,43 @@ TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
 // Paths the host would look at (a link's props=, reveal= and scope=, and
 // set_scope's folders) must be local drive paths: anything else is refused
 // before the host is called.
+// Replies echo what was sent: a stray byte in any text argument or member
+// name comes back as U+FFFD, so every body is UTF-8 JSON.
+TEST_F(WindowOps, StrayBytesInTextArgumentsComeBackAsReplacementCharacters) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("search.chainSet", FakeAnswer::Code(0));
+  h.Script("ShowToast", FakeAnswer::Code(0));
+  h.Script("url.run", FakeAnswer::Text("ok"));
+  const std::string stray = "a\xFF\xC3(";
+  struct Case {
+    const char* op;
+    Args args;
+    int status;
+  } cases[] = {
+      {"set_search", {{"文字", picojson::value(stray)}}, 200},
+      {"run_url", {{"命令", picojson::value("focus?q=" + stray)}}, 200},
+      {"show_toast", {{"文字", picojson::value(stray)}, {"类型", picojson::value(stray)}}, 200},
+      {"get_stats", {{stray, picojson::value(std::string("1"))}}, 400},
+  };
+  for (const Case& c : cases) {
+    std::string out, err;
+    EXPECT_EQ(Call(c.op, c.args, &out, &err), c.status) << c.op << " " << err;
+    const std::string& text = c.status == 200 ? out : err;
+    EXPECT_EQ(ValidUtf8(text), text) << c.op;
+    EXPECT_NE(text.find("a\xEF\xBF\xBD\xEF\xBF\xBD("), std::string::npos) << c.op << " " << text;
+  }
+  // The host was handed valid text too.
+  EXPECT_EQ(ArgsOf("search.chainSet").back(), "0 a\xEF\xBF\xBD\xEF\xBF\xBD( (null) 1");
+  // Over MCP: a tool's error names the member as repaired.
+  picojson::object arguments;
+  arguments["b\xFE"] = picojson::value(std::string("1"));
+  int status = 0;
+  std::string reply = McpToolsCall(FindOpByName("get_stats"), arguments, &status);
+  EXPECT_EQ(status, 400);
+  EXPECT_EQ(ValidUtf8(reply), reply);
+  EXPECT_NE(reply.find("unknown argument(s): b\xEF\xBF\xBD"), std::string::npos) << reply;
+}
+
 TEST_F(WindowOps, LinkAndScopePathsThatAreNoLocalDrivePathAreRefusedBeforeTheHost) {
   testing::FakeHost& h = plugin_.host();
   h.Script("url.run", FakeAnswer::Code(0));

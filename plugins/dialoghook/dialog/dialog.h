@@ -14,6 +14,15 @@ namespace dialoghook {
 // The one tick count the plug-in's time rules read.
 uint32_t DialogHookTick();
 
+// ---- File-system probes ----
+// A UNC path or one on a network drive: never probed from the UI thread,
+// which would wait out the network's time-out.
+bool IsRemotePath(const std::wstring& path);
+// GetFileAttributesW with the thread's critical-error boxes off.
+DWORD ProbeFileAttributes(const std::wstring& path);
+// Test builds see the thread's error mode at each probe.
+void SetProbeObserver(void (*observer)(unsigned mode));
+
 // ---- Control access ----
 constexpr UINT kComboTimeoutMs = 300;
 constexpr UINT kTextTimeoutMs = 1500;

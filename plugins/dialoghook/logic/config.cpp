@@ -69,6 +69,10 @@ const wchar_t* const kMessages[kMessageCount][6] = {
      L"Dialog ini tidak menyokong penulisan laluan"},
     {L"填入文件对话框", L"填入檔案對話方塊", L"Fill into file dialog", L"파일 대화 상자에 채우기", L"เติมลงในกล่องโต้ตอบไฟล์",
      L"Isi ke dalam dialog fail"},
+    {L"另一个对话框到了前面，填入已停止", L"另一個對話方塊到了前面，填入已停止",
+     L"Another dialog came to the front, so the fill was stopped",
+     L"다른 대화 상자가 앞으로 나와 채우기를 멈췄습니다", L"มีกล่องโต้ตอบอื่นขึ้นมาด้านหน้า จึงหยุดการเติมแล้ว",
+     L"Dialog lain telah ke hadapan, jadi pengisian dihentikan"},
 };
 
 }  // namespace

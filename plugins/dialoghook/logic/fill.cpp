@@ -14,7 +14,7 @@ void EndFill(FillState* fill) { fill->Clear(); }
 void StartDialogFill(FillState* fill, FillPort& port, const std::wstring& folder, const std::wstring& name,
                      const std::wstring& fullPath, bool isDir, bool pressOk) {
   if (!port.RefreshDialog()) {
-    port.ResetSession();
+    port.EndFill(FillEnd::kDialogClosed);
     fill->Clear();
     port.Message(2);
     return;
@@ -74,20 +74,20 @@ void AdvanceDialogFill(FillState* fill, FillPort& port) {
     return;
   }
   if (!port.DialogAlive()) {
-    port.ResetSession();
+    port.EndFill(FillEnd::kDialogClosed);
     fill->Clear();
     return;
   }
   // The fill never moves on to a dialog that came to the front since.
   if (port.DialogReplaced()) {
-    port.Message(2);
-    port.ResetSession();
+    port.Message(kMessageAnotherDialog);
+    port.EndFill(FillEnd::kAnotherDialog);
     fill->Clear();
     return;
   }
   if (!port.RefreshDialog()) {
     port.Message(9);
-    port.ResetSession();
+    port.EndFill(FillEnd::kDialogChanged);
     fill->Clear();
     return;
   }

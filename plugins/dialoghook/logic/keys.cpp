@@ -25,10 +25,15 @@ bool KeyGate::Decide(const KeyEvent& key, const KeyScene& scene, bool* start) {
   }
   if (!scene.enabled || scene.fillActive) return false;
   if (collecting_) {
-    // Past the window no key is collected; what was collected stays for the
-    // companion, which may be composing its search from it already.
+    // Past the window no key is collected. What the companion composed its
+    // search from stays; a collection nobody took would otherwise become the
+    // search of whatever dialog comes next.
     if (scene.now - firstTick_ > kCollectWindowMs) {
-      StopCollecting();
+      if (taken_) {
+        StopCollecting();
+      } else {
+        Drop();
+      }
       return false;
     }
     if (key.down && scene.foreground == typedInto_ && scene.typeToSearch && scene.typed != 0) {
@@ -44,6 +49,7 @@ bool KeyGate::Decide(const KeyEvent& key, const KeyScene& scene, bool* start) {
   collecting_ = true;
   typedInto_ = scene.foreground;
   firstTick_ = scene.now;
+  taken_ = false;
   pending_.assign(1, scene.typed);
   *start = true;
   return false;

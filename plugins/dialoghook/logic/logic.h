@@ -30,8 +30,10 @@ DialogHookConfig ParseDialogHookConfig(const char* reply, int length);
 // ("语言"); an unreadable reply keeps the system's choice.
 int LanguageFromLangId(unsigned langId);
 int LanguageFromSettings(int systemChoice, const char* reply, int length);
-constexpr int kMessageCount = 11;
-// Entry i of the language's table; empty above 10.
+constexpr int kMessageCount = 12;
+// The notice of a fill stopped because another dialog came to the front.
+constexpr int kMessageAnotherDialog = 11;
+// Entry i of the language's table; empty past the table.
 const wchar_t* MessageText(int language, int index);
 int MessageKind(int index);
 // The one fileCtx menu item; copies it with a NUL when it fits into `out`,
@@ -171,13 +173,29 @@ class KeyGate {
       if (key.vk < 256) swallowed_[key.vk] = true;
       return true;
     }
-    StopCollecting();
-    pending_.clear();
+    Drop();
     return false;
   }
   void StopCollecting() {
     collecting_ = false;
     typedInto_ = 0;
+  }
+  // The companion composed its search from what was collected: it outlives
+  // the collecting window. A collection nobody took is cleared there.
+  void MarkTaken() { taken_ = true; }
+  bool taken() const { return taken_; }
+  // What was collected, handed over once.
+  std::wstring TakePending() {
+    std::wstring out;
+    out.swap(pending_);
+    taken_ = false;
+    return out;
+  }
+  // The collection ends and what it held is gone.
+  void Drop() {
+    StopCollecting();
+    pending_.clear();
+    taken_ = false;
   }
   void ClearSwallowed();
   bool swallowed(unsigned vk) const { return vk < 256 && swallowed_[vk]; }
@@ -188,6 +206,7 @@ class KeyGate {
  private:
   bool Decide(const KeyEvent& key, const KeyScene& scene, bool* start);
   bool collecting_ = false;
+  bool taken_ = false;
   uintptr_t typedInto_ = 0;
   uint32_t firstTick_ = 0;
   bool swallowed_[256] = {};
@@ -196,6 +215,12 @@ class KeyGate {
 constexpr uint32_t kCollectWindowMs = 600;
 
 // ---- Fill steps ----
+// Why a fill ended before it was done, and so where the companion goes.
+enum class FillEnd {
+  kDialogClosed,   // the fill's dialog is gone: the companion goes with it
+  kAnotherDialog,  // another dialog came to the front: the companion moves to it or goes
+  kDialogChanged,  // no longer a file dialog: the companion stays, and goes when it closes
+};
 // The dialog side of a fill, carried out by the platform.
 class FillPort {
  public:
@@ -212,7 +237,7 @@ class FillPort {
   virtual void FocusNameEdit() = 0;
   virtual bool PressOk() = 0;
   virtual void Message(int index) = 0;
-  virtual void ResetSession() = 0;           // the companion session ends
+  virtual void EndFill(FillEnd why) = 0;     // the fill stops; the companion as `why` says
   virtual void ArmTimer() = 0;
   virtual void KillTimer() = 0;
 };

@@ -122,14 +122,33 @@ void ResetCompanionSession() {
   }
 }
 
+void EndCompanionFill(FillEnd why) {
+  DialogHookState& s = State();
+  s.fill.Clear();
+  if (s.control) KillTimer(s.control, kTimerFill);
+  if (why == FillEnd::kDialogChanged) return;
+  // The dialog in front now gets the companion as it would have had it
+  // come while no fill ran.
+  if (why == FillEnd::kAnotherDialog && s.config.autoPopup && s.haveDialog && s.dialog.dialog &&
+      s.dialog.nameEdit) {
+    ResetCompanionSession();
+    ShowDialogCompanion(s.dialog, 0);
+    return;
+  }
+  const bool wasShown = s.companionShown;
+  ResetCompanionSession();
+  if (wasShown) WindowCmd("dismiss");
+}
+
+void DropTypedKeys() {
+  WithKeys([](KeyGate& k) { k.Drop(); });
+}
+
 void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
   DialogHookState& s = State();
-  if (s.fill.active) return;
-  if (!ProbePluginEnabled() || !record.dialog || !record.nameEdit) {
-    WithKeys([](KeyGate& k) {
-      k.StopCollecting();
-      k.pending().clear();
-    });
+  // Keys typed for a companion that does not open now are not kept for a later one.
+  if (s.fill.active || !ProbePluginEnabled() || !record.dialog || !record.nameEdit) {
+    DropTypedKeys();
     return;
   }
   s.dialog = record;
@@ -143,6 +162,7 @@ void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
     std::wstring& pending = k.pending();
     if (first && pending.empty()) pending.assign(1, first);
     if (!exts.empty()) pending = ComposeCompanionSearch(exts, pending);
+    k.MarkTaken();
   });
   s.appliedExtensions = exts;
   s.lastTypeSelection = ReadSelectedFileType(record.dialog);
@@ -156,10 +176,7 @@ void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
     if (rc != 0) rc = s.windowCreate(s.handle, 0, nullptr, &token);
   }
   if (rc != 0 || token == 0) {
-    WithKeys([](KeyGate& k) {
-      k.StopCollecting();
-      k.pending().clear();
-    });
+    DropTypedKeys();
     ShowPluginMessage(3);
     return;
   }
@@ -204,11 +221,7 @@ void BringCompanionForward() {
 void FlushTypedText() {
   DialogHookState& s = State();
   if (!CompanionCallable() || !s.api->SetSearchText) return;
-  const std::wstring pending = WithKeys([](KeyGate& k) {
-    std::wstring taken;
-    taken.swap(k.pending());
-    return taken;
-  });
+  const std::wstring pending = WithKeys([](KeyGate& k) { return k.TakePending(); });
   if (pending.empty()) return;
   std::string text = WideToUtf8(pending);
   s.api->SetSearchText(s.handle, s.companion, text.c_str(), nullptr, 1);

@@ -61,12 +61,16 @@ LRESULT HandleControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         default:
           return 0;
       }
-    case kMsgTypedKey:
-      if (ProbePluginEnabled()) {
-        DialogRecord r;
-        if (GetDialogInfo(reinterpret_cast<HWND>(wp), &r)) ShowDialogCompanion(r, static_cast<wchar_t>(lp & 0xFFFF));
+    case kMsgTypedKey: {
+      // The dialog the key was typed into may be gone by now: its keys go with it.
+      DialogRecord r;
+      if (ProbePluginEnabled() && GetDialogInfo(reinterpret_cast<HWND>(wp), &r)) {
+        ShowDialogCompanion(r, static_cast<wchar_t>(lp & 0xFFFF));
+      } else {
+        DropTypedKeys();
       }
       return 0;
+    }
     case kMsgDialogEvent:
       if (ProbePluginEnabled()) OnDialogEvent();
       return 0;
@@ -78,6 +82,12 @@ LRESULT HandleControlMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcW(w, msg, wp, lp);
 }
+
+#ifdef ZEM_DIALOGHOOK_TEST_SEAMS
+// Test builds: the thread error mode of each file-system probe.
+std::vector<unsigned> g_probeModes;
+void RecordProbeMode(unsigned mode) { g_probeModes.push_back(mode); }
+#endif
 
 bool InitDialogHook(ZemPluginHandle* h, const ZemHostApi* api) {
   DialogHookState& s = State();
@@ -122,6 +132,10 @@ bool InitDialogHook(ZemPluginHandle* h, const ZemHostApi* api) {
   wchar_t poll[8] = {0};
   if (GetEnvironmentVariableW(L"ZEM_DIALOGHOOK_POLL", poll, 8) > 0 && poll[0] == L'1')
     SetTimer(s.control, kTimerPoll, 50, nullptr);
+#endif
+#ifdef ZEM_DIALOGHOOK_TEST_SEAMS
+  g_probeModes.clear();
+  SetProbeObserver(RecordProbeMode);
 #endif
   PublishHookState();
   return true;
@@ -177,8 +191,7 @@ __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
   s.enabledCache = false;
   s.probeTick = 0;
   WithKeys([](KeyGate& k) {
-    k.StopCollecting();
-    k.pending().clear();
+    k.Drop();
     k.ClearSwallowed();
   });
   s.haveDialog = false;
@@ -208,5 +221,17 @@ __declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
   s = DialogHookState();
   s.instance = instance;
 }
+
+#ifdef ZEM_DIALOGHOOK_TEST_SEAMS
+// Test builds: the system's silent removal of the keyboard hook, the
+// reinstalls the check made, and the error modes the probes ran with.
+__declspec(dllexport) void ZemDialoghookTest_DropHook(void) { UnhookWindowsHookEx(CurrentKeyboardHook()); }
+__declspec(dllexport) int32_t ZemDialoghookTest_Reinstalls(void) { return KeyboardHookReinstalls(); }
+__declspec(dllexport) int32_t ZemDialoghookTest_ProbeModes(uint32_t* out, int32_t count) {
+  const int32_t n = static_cast<int32_t>(g_probeModes.size());
+  for (int32_t i = 0; i < n && i < count; ++i) out[i] = g_probeModes[static_cast<size_t>(i)];
+  return n;
+}
+#endif
 
 }  // extern "C"

@@ -32,7 +32,7 @@ class DialogPort : public FillPort {
   void FocusNameEdit() override { FocusDialogControl(Fill().dialog, Fill().nameEdit); }
   bool PressOk() override { return PressDialogOk(Fill().dialog); }
   void Message(int index) override { ShowPluginMessage(index); }
-  void ResetSession() override { ResetCompanionSession(); }
+  void EndFill(FillEnd why) override { EndCompanionFill(why); }
   void ArmTimer() override {
     if (State().control) SetTimer(State().control, kTimerFill, 160, nullptr);
   }
@@ -131,8 +131,11 @@ int HandleOpenRequest(ZemWindowToken token, const char* request) {
     const char* p = zem_db_GetPath(engine, static_cast<int>(r.fileId));
     if (p && *p) target = Utf8ToWide(p);
     isDir = zem_db_IsDir(engine, static_cast<int>(r.fileId)) != 0;
+  } else if (IsRemotePath(target)) {
+    // Not asked on this thread: a folder shows by its closing separator.
+    isDir = !target.empty() && (target.back() == L'\\' || target.back() == L'/');
   } else {
-    DWORD attrs = GetFileAttributesW(target.c_str());
+    DWORD attrs = ProbeFileAttributes(target);
     isDir = attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY);
   }
   uint32_t now = DialogHookTick();

@@ -10,17 +10,28 @@ namespace dialoghook {
 namespace {
 
 constexpr UINT kMsgReinstall = WM_APP + 0x60;
+// wParam 1 installs the mouse hook, 0 removes it.
+constexpr UINT kMsgMouseHook = WM_APP + 0x61;
 // Keys came in for this long with none reaching the hook: it was removed.
 constexpr uint32_t kHookSilenceMs = 3000;
+// Input this old that neither hook saw did not just miss a call on its way.
+constexpr uint32_t kUnseenInputAgeMs = 250;
+// The system may stamp an event's input time when it queues the event, just
+// after the hook's call returned: input this close to a hook's call was seen.
+constexpr uint32_t kHookCallSlackMs = 200;
 
 // The UI thread's state as the hook reads it.
 struct HookShare {
   std::atomic<bool> enabled{false}, fillActive{false}, typeToSearch{true};
   std::atomic<HWND> control{nullptr};
-  std::atomic<uint32_t> lastCallback{0};
+  // Ticks of the hooks' last calls, and of the mouse hook's install (0: none).
+  std::atomic<uint32_t> lastCallback{0}, lastMouse{0}, mouseSince{0};
+  std::atomic<HHOOK> hook{nullptr};
+  std::atomic<int> reinstalls{0};
   HANDLE thread = nullptr;
   DWORD threadId = 0;
   uint32_t lastReinstall = 0;  // UI thread
+  bool mouseWanted = false;    // UI thread
 };
 HookShare g_share;
 std::mutex g_keysLock;
@@ -63,8 +74,25 @@ bool FocusIsTextInput(HWND dialog) {
 }
 
 HHOOK InstallHook() {
-  return SetWindowsHookExW(WH_KEYBOARD_LL, DialogKeyboardHookProc, State().instance, 0);
+  HHOOK h = SetWindowsHookExW(WH_KEYBOARD_LL, DialogKeyboardHookProc, State().instance, 0);
+  g_share.hook.store(h);
+  return h;
 }
+
+// Only timed: the mouse input the removed-hook check must not count as keys.
+LRESULT CALLBACK DialogMouseTimeProc(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION) g_share.lastMouse.store(DialogHookTick());
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+void SetMouseHook(HHOOK* mouse, bool on) {
+  if (*mouse) UnhookWindowsHookEx(*mouse);
+  *mouse = on ? SetWindowsHookExW(WH_MOUSE_LL, DialogMouseTimeProc, State().instance, 0) : nullptr;
+  g_share.mouseSince.store(*mouse ? DialogHookTick() | 1u : 0u);
+}
+
+// a is later than b, across the tick's wrap.
+bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 struct HookStart {
   HANDLE ready = nullptr;
@@ -79,14 +107,22 @@ DWORD WINAPI KeyboardHookThread(void* param) {
   start->installed = hook != nullptr;
   SetEvent(start->ready);  // `start` is gone after this
   if (!hook) return 1;
+  HHOOK mouse = nullptr;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     if (m.message == kMsgReinstall) {
       UnhookWindowsHookEx(hook);
       hook = InstallHook();
       g_share.lastCallback.store(DialogHookTick());
+      // Removed together when the thread was slow: the mouse hook too.
+      if (mouse) SetMouseHook(&mouse, true);
+    } else if (m.message == kMsgMouseHook) {
+      SetMouseHook(&mouse, m.wParam != 0);
     }
   }
+  if (mouse) UnhookWindowsHookEx(mouse);
   if (hook) UnhookWindowsHookEx(hook);
+  g_share.hook.store(nullptr);
+  g_share.mouseSince.store(0);
   return 0;
 }
 
@@ -172,6 +208,7 @@ void StopKeyboardHook() {
   }
   g_share.thread = nullptr;
   g_share.threadId = 0;
+  g_share.mouseWanted = false;
   g_share.control.store(nullptr);
   g_share.enabled.store(false);
   std::lock_guard<std::mutex> lock(g_keysLock);
@@ -179,18 +216,37 @@ void StopKeyboardHook() {
 }
 
 void CheckKeyboardHook() {
-  if (!g_share.thread || !TrackedDialog()) return;
+  if (!g_share.thread) return;
+  // Mouse input is timed only while a dialog is tracked, the only time the
+  // check runs: GetLastInputInfo counts every kind of input, and mouse use
+  // alone must not read as keys the hook did not see.
+  const bool tracked = TrackedDialog() != nullptr;
+  if (tracked != g_share.mouseWanted) {
+    g_share.mouseWanted = tracked;
+    PostThreadMessageW(g_share.threadId, kMsgMouseHook, tracked ? 1 : 0, 0);
+    return;
+  }
+  const uint32_t since = g_share.mouseSince.load();
+  if (!tracked || since == 0) return;
   LASTINPUTINFO input{};
   input.cbSize = sizeof input;
   if (!GetLastInputInfo(&input)) return;
   const uint32_t now = DialogHookTick();
-  const uint32_t last = g_share.lastCallback.load();
-  // Input since the hook's last call, long enough ago that the hook would
-  // have seen a key of it; at most one reinstall per silence.
-  if (static_cast<int32_t>(input.dwTime - last) <= 0 || now - last < kHookSilenceMs) return;
-  if (now - g_share.lastReinstall < kHookSilenceMs) return;
+  const uint32_t lastKey = g_share.lastCallback.load();
+  uint32_t seen = since;
+  for (uint32_t t : {lastKey, g_share.lastMouse.load()}) {
+    if (Later(t, seen)) seen = t;
+  }
+  // Input neither hook saw, not just on its way to one, while the keyboard
+  // hook has been silent; at most one reinstall per silence.
+  if (!Later(input.dwTime, seen + kHookCallSlackMs) || now - input.dwTime < kUnseenInputAgeMs) return;
+  if (now - lastKey < kHookSilenceMs || now - g_share.lastReinstall < kHookSilenceMs) return;
   g_share.lastReinstall = now;
+  g_share.reinstalls.fetch_add(1);
   PostThreadMessageW(g_share.threadId, kMsgReinstall, 0, 0);
 }
+
+HHOOK CurrentKeyboardHook() { return g_share.hook.load(); }
+int KeyboardHookReinstalls() { return g_share.reinstalls.load(); }
 
 }  // namespace dialoghook

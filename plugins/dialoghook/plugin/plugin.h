@@ -64,11 +64,15 @@ void WindowCmd(const char* verb);
 
 // The companion.
 void ShowDialogCompanion(const DialogRecord& record, wchar_t first);
+// The keys collected for a companion are dropped (none opens for them).
+void DropTypedKeys();
 void DockCompanion();
 void BringCompanionForward();
 void FlushTypedText();
 void RefreshTypeFilter();
 void ResetCompanionSession();
+// A fill that stopped early leaves the companion beside a dialog or dismissed.
+void EndCompanionFill(FillEnd why);
 void OnDialogEvent();
 
 // The keyboard hook: installed by a thread of its own that only pumps its
@@ -82,6 +86,8 @@ void PublishHookState();
 // A hook the system removed is noticed (keys came in, none reached it) and
 // installed again; called by the control window's timer.
 void CheckKeyboardHook();
+HHOOK CurrentKeyboardHook();
+int KeyboardHookReinstalls();  // since the module was loaded
 std::mutex& KeysLock();
 KeyGate& KeysUnlocked();
 template <typename Fn>

@@ -113,7 +113,10 @@ TEST(Dialogs, HostileControlsCostBoundedTime) {
     t0 = GetTickCount();
     EXPECT_FALSE(SetFileNameText(d, GetDlgItem(d, 1148), nullptr, L"x"));
     EXPECT_LT(GetTickCount() - t0, 3 * kTextTimeoutMs + 5000u);
-    // Focusing a control of the dialog waits on nothing there.
+    // Focusing a control of the dialog waits on nothing there. This bound
+    // stands for what Wine cannot show: Wine does not block in the calls the
+    // focus once made across threads, so the old way met it too; the bound
+    // keeps the time-out from growing, it does not prove the hung case.
     t0 = GetTickCount();
     FocusDialogControl(d, GetDlgItem(d, 1148));
     EXPECT_LT(GetTickCount() - t0, kTextTimeoutMs + 2000u);
@@ -156,7 +159,7 @@ class TemplatePort : public FillPort {
   }
   bool PressOk() override { return PressDialogOk(r_.dialog); }
   void Message(int index) override { messages.push_back(index); }
-  void ResetSession() override { ++resets; }
+  void EndFill(FillEnd) override { ++resets; }
   void ArmTimer() override {}
   void KillTimer() override {}
   std::vector<int> messages;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,6 +222,24 @@ class Exports : public ::testing::Test {
   int Menu(const char* place, ZemWindowToken token, char* out, int len) {
     return p_.buildMenu(&p_.handle, place, token, nullptr, 0, "", out, len);
   }
+  // The test build's seams.
+  template <typename Fn>
+  Fn Seam(const char* name) {
+    Fn fn = reinterpret_cast<Fn>(GetProcAddress(p_.dll, name));
+    EXPECT_NE(fn, nullptr) << name;
+    return fn;
+  }
+  int Reinstalls() {
+    auto fn = Seam<int32_t (*)()>("ZemDialoghookTest_Reinstalls");
+    return fn ? fn() : -1;
+  }
+  std::vector<uint32_t> ProbeModes() {
+    auto fn = Seam<int32_t (*)(uint32_t*, int32_t)>("ZemDialoghookTest_ProbeModes");
+    std::vector<uint32_t> modes(64, 0);
+    const int n = fn ? fn(modes.data(), 64) : 0;
+    modes.resize(static_cast<size_t>(n < 64 ? n : 64));
+    return modes;
+  }
   Plugin p_;
   bool started_ = false;
 };
@@ -285,6 +304,12 @@ TEST_F(Exports, TypedKeysBecomeTheCompanionsSearchAndTheMenuItemAppears) {
   EXPECT_EQ(p_.onOpenRequest(&p_.handle, 8, req.c_str()), 0) << "another window's request";
   EXPECT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1);
   EXPECT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1) << "a running fill takes it";
+  // The request named no file id, so its path was probed, with the system's
+  // "no disk" box off.
+  const std::vector<uint32_t> modes = ProbeModes();
+  EXPECT_FALSE(modes.empty());
+  for (uint32_t mode : modes) EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+                                        uint32_t{SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX});
   for (int i = 0; i < 40 && f.Result(0).empty(); ++i) Pump(100);
   EXPECT_EQ(f.Result(), "folder=C:\\windows name=a.txt");
   ASSERT_TRUE(WaitFor("cmd 7 dismiss", 3000)) << "dismissed when the dialog closed";
@@ -336,29 +361,162 @@ TEST_F(Exports, ASlowFirstOpeningKeepsTheTypedSearch) {
 }
 
 // A running fill belongs to the dialog it started on: another program's
-// dialog coming to the front stops it, and that dialog receives nothing.
+// dialog coming to the front stops it, and that dialog receives nothing. The
+// companion then goes to that dialog as auto-popup would have it, or is
+// dismissed; it never stays behind beside the first one.
 TEST_F(Exports, AFillStopsWhenAnotherDialogComesToTheFront) {
+  const std::string stopped = "toast 7 另一个对话框到了前面，填入已停止 2";
+  for (bool autoPopup : {false, true}) {
+    SCOPED_TRACE(autoPopup ? "auto-popup on" : "auto-popup off");
+    g_host.calls.clear();
+    Start(autoPopup ? "{\"自动弹出\":\"1\"}" : "{\"自动弹出\":\"0\"}");
+    Fixture a(L"address", -1);
+    Fixture b(L"address", 1);
+    HWND db = b.Dialog();
+    ASSERT_NE(db, nullptr);
+    HWND da = Front(a);
+    ASSERT_NE(da, nullptr);
+    Keys({'R'});
+    ASSERT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+    const std::string req = "{\"路径\":\"C:\\\\windows\\\\a.txt\",\"FileId\":-1}";
+    ASSERT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1);
+    // A's address never shows the folder: the fill waits three ticks for it.
+    g_host.calls.clear();
+    SetForegroundWindow(db);
+    ASSERT_TRUE(WaitFor(stopped, 3000)) << ::testing::PrintToString(g_host.calls);
+    Pump(500);
+    if (autoPopup) {
+      EXPECT_TRUE(Has("cmd 7 show")) << ::testing::PrintToString(g_host.calls);
+      EXPECT_GE(CountPrefix("move 7 "), 1) << "docked beside B";
+      EXPECT_EQ(CountPrefix("cmd 7 dismiss"), 0);
+    } else {
+      EXPECT_TRUE(Has("cmd 7 dismiss")) << ::testing::PrintToString(g_host.calls);
+    }
+    EXPECT_EQ(b.Result(0), "") << "B was confirmed";
+    wchar_t text[64] = {0};
+    SendMessageTimeoutW(GetDlgItem(db, 1148), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        1000, nullptr);
+    EXPECT_STREQ(text, L"");
+    EXPECT_TRUE(IsWindow(db));
+    EXPECT_EQ(a.Result(0), "") << "A was confirmed after the fill stopped";
+    if (autoPopup) {
+      // The companion B took over goes when B closes.
+      a.Kill();
+      Pump(300);
+      g_host.calls.clear();
+      b.Kill();
+      EXPECT_TRUE(WaitFor("cmd 7 dismiss", 3000)) << ::testing::PrintToString(g_host.calls);
+    }
+    p_.shutdown(&p_.handle);
+    started_ = false;
+  }
+}
+
+// A key typed into dialog A that closed before the UI thread took the key is
+// not kept for the next dialog: B's companion opens with B's own key alone.
+TEST_F(Exports, KeysTypedIntoADialogThatClosedAreNotTheNextDialogsSearch) {
   Start();
-  Fixture a(L"address", -1);
   Fixture b(L"address", 1);
   HWND db = b.Dialog();
   ASSERT_NE(db, nullptr);
+  Fixture a(L"address", 1);
   HWND da = Front(a);
   ASSERT_NE(da, nullptr);
+  // This thread takes no message meanwhile: the hook's thread collects 'r'.
+  std::thread typist([] { Keys({'R'}); });
+  typist.join();
+  Sleep(200);
+  a.Kill();
+  ASSERT_FALSE(IsWindow(da));
+  Pump(300);
+  EXPECT_EQ(CountPrefix("search"), 0) << ::testing::PrintToString(g_host.calls);
+  ASSERT_NE(Front(b), nullptr);
+  Keys({'X'});
+  EXPECT_TRUE(WaitFor("search 7 @扩展名:txt x null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+  EXPECT_EQ(CountPrefix("search 7 @扩展名:txt r"), 0);
+}
+
+// Another program's low-level hook, installed after the plug-in's: it sees
+// keys first for as long as the plug-in's hook is not installed again.
+std::atomic<int> g_spyKeys{0};
+LRESULT CALLBACK SpyHookProc(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION && wp == WM_KEYDOWN && reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp)->vkCode == 'R')
+    g_spyKeys.fetch_add(1);
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+class SpyHook {
+ public:
+  SpyHook() {
+    g_spyKeys = 0;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, ready] {
+      MSG m;
+      PeekMessageW(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+      id_ = GetCurrentThreadId();
+      HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, SpyHookProc, GetModuleHandleW(nullptr), 0);
+      SetEvent(ready);
+      while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+      if (hook) UnhookWindowsHookEx(hook);
+    });
+    WaitForSingleObject(ready, 5000);
+    CloseHandle(ready);
+  }
+  ~SpyHook() {
+    PostThreadMessageW(id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  DWORD id_ = 0;
+};
+
+void MoveMouse(int dx) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = dx;
+  in.mi.dwFlags = MOUSEEVENTF_MOVE;
+  SendInput(1, &in, sizeof in);
+}
+
+// Working the dialog with the mouse alone is no sign of a removed keyboard
+// hook: the hook is not installed again, so it does not move ahead of the
+// hooks other programs installed after it.
+TEST_F(Exports, MouseUseAloneLeavesTheHookWhereItIs) {
+  Start();
+  Fixture f(L"address", 1);
+  ASSERT_NE(Front(f), nullptr);
+  SpyHook spy;
+  // Moves with pauses between them, each one the newest input long enough
+  // for the check to take it for keys the hook missed.
+  for (int i = 0; i < 11; ++i) {
+    MoveMouse(i % 2 ? 2 : -2);
+    Pump(500);
+  }
   Keys({'R'});
-  ASSERT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
-  const std::string req = "{\"路径\":\"C:\\\\windows\\\\a.txt\",\"FileId\":-1}";
-  ASSERT_EQ(p_.onOpenRequest(&p_.handle, 7, req.c_str()), 1);
-  // A's address never shows the folder: the fill waits three ticks for it.
-  SetForegroundWindow(db);
-  Pump(2500);
-  EXPECT_EQ(b.Result(0), "") << "B was confirmed";
-  wchar_t text[64] = {0};
-  SendMessageTimeoutW(GetDlgItem(db, 1148), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
-                      nullptr);
-  EXPECT_STREQ(text, L"");
-  EXPECT_TRUE(IsWindow(db));
-  EXPECT_EQ(a.Result(0), "") << "A was confirmed after the fill stopped";
+  for (int i = 0; i < 20 && g_spyKeys == 0; ++i) Pump(50);
+  EXPECT_EQ(g_spyKeys.load(), 1) << "the spy saw the key first";
+  EXPECT_EQ(Reinstalls(), 0);
+}
+
+// The system removes a hook silently (a slow call); keys the plug-in did not
+// see reveal it, the hook is installed again and the next key opens the
+// companion.
+TEST_F(Exports, ARemovedKeyboardHookIsInstalledAgain) {
+  Start();
+  Fixture f(L"address", 1);
+  ASSERT_NE(Front(f), nullptr);
+  Pump(1500);
+  auto drop = Seam<void (*)()>("ZemDialoghookTest_DropHook");
+  ASSERT_NE(drop, nullptr);
+  drop();
+  Keys({'Q'});
+  for (int i = 0; i < 100 && Reinstalls() == 0; ++i) Pump(50);
+  EXPECT_EQ(Reinstalls(), 1);
+  EXPECT_EQ(CountPrefix("ensure"), 0) << "the key the plug-in missed opened nothing";
+  Pump(300);
+  Keys({'R'});
+  EXPECT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
 }
 
 // The UI thread busy for 1.5 s: a key typed meanwhile is not held by it, and

@@ -21,7 +21,8 @@ class ScriptedDialog : public FillPort {
   std::wstring address = L"C:\\Start";
   std::vector<std::wstring> navigations, writes;
   std::vector<int> messages;
-  int oks = 0, comboFocus = 0, editFocus = 0, resets = 0, kills = 0;
+  int oks = 0, comboFocus = 0, editFocus = 0, kills = 0;
+  std::vector<FillEnd> ends;  // each early end of the fill, with its reason
   bool armed = false;
   int ticks = 0, navigatedAt = -1;
   FillState* fill = nullptr;
@@ -61,8 +62,8 @@ class ScriptedDialog : public FillPort {
   void FocusNameEdit() override { ++editFocus; }
   bool PressOk() override { return ++oks, true; }
   void Message(int index) override { messages.push_back(index); }
-  void ResetSession() override {
-    ++resets;
+  void EndFill(FillEnd why) override {
+    ends.push_back(why);
     if (fill) fill->Clear();
   }
   void ArmTimer() override { armed = true; }
@@ -178,15 +179,19 @@ TEST(Fill, FailuresEndTheFill) {
     void (*script)(ScriptedDialog&);
     int atTick;  // the script applies before this tick
     std::vector<int> messages;
-    int oks, resets;
+    int oks;
+    std::vector<FillEnd> ends;
   } cases[] = {
-      {"the dialog closes mid-fill: silent", [](ScriptedDialog& d) { d.alive = false; }, 1, {}, 0, 1},
-      {"no longer a file dialog", [](ScriptedDialog& d) { d.fileDialog = false; }, 1, {9}, 0, 1},
-      {"another dialog tracked mid-fill", [](ScriptedDialog& d) { d.replaced = true; }, 1, {2}, 0, 1},
-      {"the box refuses four writes", [](ScriptedDialog& d) { d.writeFailures = 4; }, 0, {7}, 0, 0},
-      {"three refusals, then written", [](ScriptedDialog& d) { d.writeFailures = 3; }, 0, {}, 1, 0},
-      {"the box reads back something else", [](ScriptedDialog& d) { d.boxOverride = L"x.txt"; }, 0, {8}, 0, 0},
-      {"the box cannot be read back", [](ScriptedDialog& d) { d.boxUnreadable = true; }, 0, {}, 1, 0},
+      {"the dialog closes mid-fill: silent", [](ScriptedDialog& d) { d.alive = false; }, 1, {}, 0,
+       {FillEnd::kDialogClosed}},
+      {"no longer a file dialog", [](ScriptedDialog& d) { d.fileDialog = false; }, 1, {9}, 0,
+       {FillEnd::kDialogChanged}},
+      {"another dialog tracked mid-fill", [](ScriptedDialog& d) { d.replaced = true; }, 1, {kMessageAnotherDialog},
+       0, {FillEnd::kAnotherDialog}},
+      {"the box refuses four writes", [](ScriptedDialog& d) { d.writeFailures = 4; }, 0, {7}, 0, {}},
+      {"three refusals, then written", [](ScriptedDialog& d) { d.writeFailures = 3; }, 0, {}, 1, {}},
+      {"the box reads back something else", [](ScriptedDialog& d) { d.boxOverride = L"x.txt"; }, 0, {8}, 0, {}},
+      {"the box cannot be read back", [](ScriptedDialog& d) { d.boxUnreadable = true; }, 0, {}, 1, {}},
   };
   for (const Case& c : cases) {
     ScriptedDialog d;
@@ -203,7 +208,7 @@ TEST(Fill, FailuresEndTheFill) {
     EXPECT_FALSE(fill.active) << c.name;
     EXPECT_EQ(d.messages, c.messages) << c.name;
     EXPECT_EQ(d.oks, c.oks) << c.name;
-    EXPECT_EQ(d.resets, c.resets) << c.name;
+    EXPECT_EQ(d.ends, c.ends) << c.name;
   }
 }
 
@@ -241,7 +246,7 @@ TEST(Fill, StartRefusals) {
   StartFillFromPath(&fill, gone, L"C:\\a.txt", false, true);
   EXPECT_FALSE(fill.active);
   EXPECT_EQ(gone.messages, std::vector<int>{2});
-  EXPECT_EQ(gone.resets, 1);
+  EXPECT_EQ(gone.ends, std::vector<FillEnd>{FillEnd::kDialogClosed});
 
   ScriptedDialog d;
   d.fill = &fill;

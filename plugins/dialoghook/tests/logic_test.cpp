@@ -426,7 +426,7 @@ TEST(Settings, MessagesAndTheMenuItem) {
   EXPECT_STREQ(MessageText(0, 6), L"这是选择文件夹对话框，请选文件夹");
   EXPECT_STREQ(MessageText(2, 3),
                L"Cannot open the \"File Dialog Jump\" window (index is being built or the window limit was reached)");
-  EXPECT_STREQ(MessageText(0, 11), L"");
+  EXPECT_STREQ(MessageText(0, kMessageCount), L"");
   for (int lang = 0; lang < 6; ++lang) {
     for (int i = 0; i < kMessageCount; ++i) EXPECT_NE(MessageText(lang, i)[0], 0) << lang << " " << i;
   }
@@ -501,20 +501,26 @@ TEST(Keys, CollectingAndItsKeyUps) {
   EXPECT_TRUE(gate.OnKey({'R', false}, InDialog(0, 1010), post));
   EXPECT_TRUE(gate.OnKey({'E', true}, InDialog(L'e', 1100), post));
   EXPECT_EQ(gate.pending(), L"re");
-  // Collecting stops on the first key past 600 ms; that key reaches the dialog
-  // and what was collected stays for the companion...
+  // Collecting stops on the first key past 600 ms; that key reaches the dialog,
+  // and a collection no companion took goes with the window (it would
+  // otherwise become the search of the next dialog's companion)...
   EXPECT_FALSE(gate.OnKey({'X', true}, InDialog(L'x', 1601), post));
   EXPECT_FALSE(gate.collecting());
-  EXPECT_EQ(gate.pending(), L"re");
+  EXPECT_EQ(gate.pending(), L"");
   // ...while the key-up of a swallowed key is still swallowed, once.
   EXPECT_TRUE(gate.OnKey({'E', false}, InDialog(0, 1700), post));
   EXPECT_FALSE(gate.OnKey({'E', false}, InDialog(0, 1710), post));
-  // A search the companion composed from it survives a key-up past the window.
+  // A search the companion composed from it survives a key-up past the window,
+  // until it is handed over once.
   KeyGate composed;
   ASSERT_TRUE(composed.OnKey({'R', true}, InDialog(L'r', 0), post));
   composed.pending() = L"@扩展名:txt r";
+  composed.MarkTaken();
   EXPECT_FALSE(composed.OnKey({'Q', false}, InDialog(0, 601), post));
   EXPECT_EQ(composed.pending(), L"@扩展名:txt r");
+  EXPECT_EQ(composed.TakePending(), L"@扩展名:txt r");
+  EXPECT_FALSE(composed.taken());
+  EXPECT_EQ(composed.pending(), L"");
   // A failed post lets the key through and collects nothing.
   KeyGate failing;
   EXPECT_FALSE(failing.OnKey({'R', true}, InDialog(L'r', 5), [](uintptr_t, wchar_t) { return false; }));

@@ -30,19 +30,16 @@ class FileShellWindows : public ShellWindowsSource {
       list = &w->second;
     }
     if (!list->is<picojson::array>()) return false;
-    for (const picojson::value& e : list->get<picojson::array>()) {
-      ShellWindowRecord r;
-      if (!e.is<picojson::object>()) {
-        r.failed = true;
-      } else {
-        const picojson::object& o = e.get<picojson::object>();
-        r.className = GetJsonStringW(o, "class");
-        r.path = GetJsonStringW(o, "path");
-        r.locationName = GetJsonStringW(o, "location");
-        r.failed = !GetJsonStringW(o, "fail").empty();
-      }
-      out->push_back(std::move(r));
-    }
+    const picojson::array& items = list->get<picojson::array>();
+    leftOut = ReadShellWindowRecords(static_cast<long>(items.size()), [&items](long i, ShellWindowRecord* r) {
+      const picojson::value& e = items[static_cast<size_t>(i)];
+      if (!e.is<picojson::object>()) return false;
+      const picojson::object& o = e.get<picojson::object>();
+      r->className = GetJsonStringW(o, "class");
+      r->path = GetJsonStringW(o, "path");
+      r->locationName = GetJsonStringW(o, "location");
+      return GetJsonStringW(o, "fail").empty();
+    }, out);
     return true;
   }
 

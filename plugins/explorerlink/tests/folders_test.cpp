@@ -119,6 +119,23 @@ TEST(ExplorerFolders, BadWindowsOnlyDropOut) {
   EXPECT_EQ(list[0].title.size(), 10000u);
 }
 
+// A broken collection's count is not trusted: at most 256 windows are
+// asked for, and one that cannot be read leaves no record.
+TEST(ExplorerFolders, ACollectionCountingMillionsIsReadUpToTheBound) {
+  long calls = 0;
+  std::vector<ShellWindowRecord> out;
+  const long leftOut = ReadShellWindowRecords(1000000, [&calls](long i, ShellWindowRecord* r) {
+    ++calls;
+    r->className = L"CabinetWClass";
+    return i % 2 == 0;
+  }, &out);
+  EXPECT_EQ(calls, kMaxShellWindows);
+  EXPECT_EQ(leftOut, 1000000 - kMaxShellWindows);
+  EXPECT_EQ(out.size(), static_cast<size_t>(kMaxShellWindows / 2));
+  EXPECT_EQ(ReadShellWindowRecords(3, [](long, ShellWindowRecord*) { return true; }, &out), 0);
+  EXPECT_EQ(out.size(), 3u);
+}
+
 TEST(ExplorerFolders, DriveRootsComeOnceWithTheWindowsTitle) {
   FolderList list{MakeFolderEntry(L"C:\\", L"系统盘")};
   AddDriveRoots(&list);

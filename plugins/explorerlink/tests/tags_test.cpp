@@ -112,6 +112,30 @@ TEST(ExplorerTags, AValueResolvesByPathNameOrTitle) {
   EXPECT_EQ(reads, 0);
 }
 
+// A typed path value is probed on the UI thread: never with the system's
+// "no disk" box on, and the thread's own mode is back after the probe.
+std::vector<unsigned> g_probeModes;
+
+TEST(ExplorerTags, APathValueIsProbedWithTheErrorBoxesOff) {
+  TempTree t;
+  const std::wstring docs = t.Folder(L"docs");
+  g_probeModes.clear();
+  SetProbeObserver([](unsigned mode) { g_probeModes.push_back(mode); });
+  const DWORD before = GetThreadErrorMode();
+  SetThreadErrorMode(0, nullptr);
+  const std::string values[] = {JsonEscaped(docs), "Q:\\\\nowhere", JsonEscaped(t.Root() + L"\\missing")};
+  for (const std::string& v : values) {
+    std::string reply;
+    EXPECT_EQ(TagRequestReply({}, ("{\"请求\":\"取值\",\"值\":\"" + v + "\"}").c_str(), nullptr, &reply), 0);
+  }
+  EXPECT_EQ(GetThreadErrorMode(), 0u) << "the mode is restored";
+  SetThreadErrorMode(before, nullptr);
+  SetProbeObserver(nullptr);
+  ASSERT_EQ(g_probeModes.size(), 3u);
+  for (unsigned mode : g_probeModes) EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX),
+                                               unsigned{SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX});
+}
+
 TEST(ExplorerTags, MalformedRequestsAreRefused) {
   const FolderList list{MakeFolderEntry(L"C:\\a", L"")};
   for (const char* bad : {"", "{}", "{\"请求\":\"取值\"}", "{\"请求\":\"其他\"}", "{\"请求\":\"候选", "{\"请求\":\"候选\\",

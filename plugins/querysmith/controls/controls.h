@@ -53,6 +53,10 @@ enum BuilderKey : int32_t {
 
 void Relayout(BuilderPage* p);
 void RepaintPage(BuilderPage* p);
+// Puts a selection on the clipboard; false, with Copy's failure in the
+// status line, when the clipboard did not take it (a cut then keeps the
+// text: nothing in the builder undoes).
+bool PutSelectionOnClipboard(BuilderPage* p, const std::wstring& text);
 // Everything of the page's interaction state back to the start (the form
 // itself is reset by ResetSqlBuilder).
 void ResetPageInteraction(BuilderPage* p);

@@ -52,6 +52,13 @@ void RepaintPage(BuilderPage* p) {
   if (p->host) p->host->Repaint();
 }
 
+bool PutSelectionOnClipboard(BuilderPage* p, const std::wstring& text) {
+  if (p->host && p->host->WriteClipboard(text)) return true;
+  p->S().statusText = SgText("StatusCopyFailed", L"复制失败: 剪贴板正被占用, 请稍后再试");
+  RepaintPage(p);
+  return false;
+}
+
 void ResetPageInteraction(BuilderPage* p) {
   const float scale = p->layout.scale;
   p->ui = BuilderUiState();

@@ -133,11 +133,10 @@ void FieldKeyDown(BuilderPage* p, int32_t key, bool ctrl, bool shift) {
         RepaintPage(p);
         return;
       case 'C':
-        if (selection && p->host) p->host->WriteClipboard(text->substr(a, b - a));
+        if (selection) PutSelectionOnClipboard(p, text->substr(a, b - a));
         return;
       case 'X':
-        if (!selection) return;
-        if (p->host) p->host->WriteClipboard(text->substr(a, b - a));
+        if (!selection || !PutSelectionOnClipboard(p, text->substr(a, b - a))) return;
         removeSelection();
         RegenerateSql(p->builder);
         return;

@@ -179,8 +179,7 @@ void CopyPreviewSelection(BuilderPage* p, bool cut) {
     for (int32_t i = a.line + 1; i < b.line; ++i) text += e.lines[i] + L"\n";
     text += e.lines[b.line].substr(0, b.col);
   }
-  if (p->host) p->host->WriteClipboard(text);
-  if (!cut) return;
+  if (!PutSelectionOnClipboard(p, text) || !cut) return;
   DeletePreviewSelection(p);
   JoinPreviewLines(p);
   EnsurePreviewCaretVisible(p);

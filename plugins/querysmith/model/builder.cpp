@@ -1,6 +1,7 @@
 // The form's model and its SQL text: defaults, the six lines of the SELECT,
 // the preview's lines, and the Copy and Run actions.
 #include <algorithm>
+#include <cwchar>
 
 #include "plugins/querysmith/model/model.h"
 
@@ -197,7 +198,33 @@ void CopySqlToClipboard(SqlBuilder* b) {
   Repaint(b);
 }
 
+int32_t FirstMarkedRow(const SqlBuilderState& s) {
+  for (size_t i = 0; i < s.conditions.size(); ++i)
+    if (!ConditionProblem(s.conditions[i]).empty()) return static_cast<int32_t>(i);
+  return -1;
+}
+
+namespace {
+std::wstring FillMark(std::wstring text, const wchar_t* mark, const std::wstring& value) {
+  const size_t at = text.find(mark);
+  if (at != std::wstring::npos) text.replace(at, wcslen(mark), value);
+  return text;
+}
+}  // namespace
+
 void RunSqlInHost(SqlBuilder* b) {
+  // The SQL leaves a marked row out: run, it would search more (or other
+  // files) than the rows say.
+  const int32_t marked = FirstMarkedRow(b->state);
+  if (marked >= 0) {
+    const SqlCondition& row = b->state.conditions[static_cast<size_t>(marked)];
+    std::wstring status = SgText("StatusRowInvalid", L"第 {0} 行 ({1}) 生成不了条件, 搜索未执行: {2}");
+    status = FillMark(status, L"{0}", std::to_wstring(marked + 1));
+    status = FillMark(status, L"{1}", FieldKindLabel(row.field));
+    b->state.statusText = FillMark(status, L"{2}", ConditionProblem(row));
+    Repaint(b);
+    return;
+  }
   const std::wstring t = TrimSqlText(b->state.sqlText);
   if (t.empty()) {
     b->state.statusText = SgText("StatusEmpty", L"SQL 为空");

@@ -166,9 +166,9 @@ int DaysInMonth(int y, int m) {
 }
 
 // A day typed as Y-M-D (month and day of one or two digits) or YYYYMMDD, in
-// the form the engine reads as that day's local midnight; false for any other
-// text or a day the calendar does not have.
-bool ParseDay(const std::wstring& text, int* year, int* month, int* day) {
+// the form the engine reads as that day's local midnight: 1 for a day, 0 for
+// that form naming a day the calendar does not have, -1 for any other text.
+int ReadDay(const std::wstring& text, int* year, int* month, int* day) {
   std::vector<std::wstring> parts(1);
   for (wchar_t c : text) {
     if (c == L'-')
@@ -176,17 +176,29 @@ bool ParseDay(const std::wstring& text, int* year, int* month, int* day) {
     else if (c >= L'0' && c <= L'9')
       parts.back() += c;
     else
-      return false;
+      return -1;
   }
   if (parts.size() == 1 && parts[0].size() == 8)
     parts = {parts[0].substr(0, 4), parts[0].substr(4, 2), parts[0].substr(6, 2)};
   if (parts.size() != 3 || parts[0].size() != 4 || parts[1].empty() || parts[1].size() > 2 || parts[2].empty() ||
       parts[2].size() > 2)
-    return false;
+    return -1;
   const int y = std::stoi(parts[0]), m = std::stoi(parts[1]), d = std::stoi(parts[2]);
-  if (y < 1601 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
+  if (y < 1601 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return 0;
   *year = y, *month = m, *day = d;
-  return true;
+  return 1;
+}
+
+bool ParseDay(const std::wstring& text, int* year, int* month, int* day) { return ReadDay(text, year, month, day) == 1; }
+
+// Why a typed date makes no condition; empty for a day.
+std::wstring DayProblem(const std::wstring& text) {
+  int y, m, d;
+  const int read = ReadDay(text, &y, &m, &d);
+  if (read == 1) return L"";
+  const std::wstring why = read == 0 ? SgText("TipNoSuchDay", L"日历上没有这一天")
+                                     : SgText("TipBadDate", L"日期要写成 YYYY-MM-DD, 如 2024-01-31");
+  return L"\u300C" + text + L"\u300D: " + why;
 }
 
 std::wstring DayText(int y, int m, int d) {
@@ -386,6 +398,29 @@ std::wstring ConditionToSql(const SqlCondition& row) {
       if (row.value.empty()) return L"";
       return column + L" " + op + L" " + row.value;
     default: return row.value;
+  }
+}
+
+std::wstring ConditionProblem(const SqlCondition& row) {
+  const int32_t kind = KindOf(row.field);
+  switch (kind) {
+    case kFieldSize:
+      if (OperatorSql(kind, row.op) == L"BETWEEN" && row.value.empty() != row.value2.empty())
+        return SgText("TipTwoSizes", L"介于要填两个大小");
+      return L"";
+    case kFieldExt:
+      if (row.value.empty() || !ConditionToSql(row).empty()) return L"";
+      return SgText("TipNoExt", L"没有扩展名 (只有点、空格或逗号)");
+    case kFieldModTime:
+      if (row.op == 1 || row.op == 2) return row.value2.empty() ? L"" : DayProblem(row.value2);
+      if (row.op == 3) {
+        if (row.value2.empty() && row.value3.empty()) return L"";
+        if (row.value2.empty() || row.value3.empty()) return SgText("TipTwoDates", L"介于要填两个日期");
+        const std::wstring first = DayProblem(row.value2);
+        return first.empty() ? DayProblem(row.value3) : first;
+      }
+      return L"";
+    default: return L"";
   }
 }
 

@@ -136,6 +136,11 @@ const wchar_t* DefaultValueText(int32_t field);
 std::wstring QuoteSqlText(const std::wstring& text);
 std::wstring EscapeBackslashes(const std::wstring& text);
 std::wstring ConditionToSql(const SqlCondition& row);
+// Why a row whose text was typed makes no condition (a date that is no day,
+// one bound of a between, an Ext of dots): the row is marked and Run refuses
+// while it is there. Empty for a row that makes its condition or is left
+// empty.
+std::wstring ConditionProblem(const SqlCondition& row);
 
 // Keyword ranks: 2i for an exact match of keyword i, 2i + 1 for a containment,
 // -1 for none (case-folded).
@@ -223,6 +228,9 @@ void CopySqlToClipboard(SqlBuilder* b);
 // One timer tick of a Run's check: an SQL error of the search it started
 // replaces the status text.
 void CheckRunOutcome(SqlBuilder* b);
+// The first row ConditionProblem marks; -1 for none.
+int32_t FirstMarkedRow(const SqlBuilderState& state);
+// Refused, with a status naming the row, while a row is marked.
 void RunSqlInHost(SqlBuilder* b);
 void Repaint(SqlBuilder* b);
 

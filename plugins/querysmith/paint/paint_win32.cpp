@@ -143,8 +143,10 @@ struct Painter {
   }
   void Field(const BuilderHitRegion& reg, RectF r) {
     const bool focused = ui.focusedFieldKind == reg.kind && ui.focusedRow == reg.index;
+    const bool marked = IsRowField(reg.kind) && !RowProblem(reg.index).empty();
+    const uint32_t ink = marked ? t.danger : t.text;
     Fill(r, px(7), t.controlFill);
-    Outline(r, px(7), focused ? t.accent : t.line);
+    Outline(r, px(7), focused ? t.accent : marked ? t.danger : t.line);
     const std::wstring* text = FieldTextOf(reg);
     const RectF area{r.x + px(8), r.y, r.w - px(16), r.h};
     const FontSpec font = Ui(12);
@@ -153,7 +155,7 @@ struct Painter {
       const int32_t field = RowField(reg.index);
       const wchar_t* fallback = reg.kind == kValueBox ? DefaultValueText(field) : L"";
       if (*fallback) {
-        Text(fallback, font, area, t.text);
+        Text(fallback, font, area, ink);
       } else {
         std::wstring ph;
         if (reg.kind == kValueBox) ph = PlaceholderText(field);
@@ -183,12 +185,39 @@ struct Painter {
       const float xa = sc->measure->Width(text->substr(0, a), font), xb = sc->measure->Width(text->substr(0, b), font);
       g->FillRectangle(B(t.accent, 70), area.x - scroll + xa, r.y + px(4), xb - xa, r.h - px(8));
     }
-    Text(*text, font, {area.x - scroll, r.y, area.w + scroll + px(2000), r.h}, t.text, kNear, kCenter, false, false);
+    Text(*text, font, {area.x - scroll, r.y, area.w + scroll + px(2000), r.h}, ink, kNear, kCenter, false, false);
     if (focused && ui.caretPhase) {
       const float cx = sc->measure->Width(text->substr(0, std::min<size_t>(ui.fieldCaret, text->size())), font);
       g->FillRectangle(B(t.text), area.x - scroll + cx, r.y + px(5), std::max(1.0f, scale), r.h - px(10));
     }
     g->Restore(saved);
+  }
+  static bool IsRowField(BuilderHitKind kind) {
+    return kind == kValueBox || kind == kValue2Field || kind == kValue3Field;
+  }
+  // Why the row makes no condition; empty for a row that does, or none.
+  std::wstring RowProblem(int32_t row) const {
+    return RowField(row) >= 0 ? ConditionProblem(s.conditions[static_cast<size_t>(row)]) : std::wstring();
+  }
+  // The reason of a marked row, in a tip under the hovered field (above it
+  // near the form's bottom).
+  void RowTip() {
+    if (ui.dropdownOpen || !IsRowField(ui.hoverKind)) return;
+    const std::wstring why = RowProblem(ui.hoverIndex);
+    const BuilderHitRegion* reg = why.empty() ? nullptr : l.Find(ui.hoverKind, ui.hoverIndex);
+    if (!reg) return;
+    const RectF f = l.WindowRect(*reg);
+    const FontSpec font = Ui(11);
+    const RectF& pane = l.formPane;
+    const float w = std::min(sc->measure->Width(why, font) + px(28), pane.w - px(16));
+    RectF tip{f.x, f.Bottom() + px(4), w, px(26)};
+    if (tip.Right() > pane.Right() - px(8)) tip.x = std::max(pane.x + px(8), pane.Right() - px(8) - w);
+    if (tip.Bottom() > pane.Bottom()) tip.y = f.y - px(4) - tip.h;
+    if (Misses(tip)) return;
+    Fill({tip.x + px(2), tip.y + px(3), tip.w, tip.h}, px(6), 0, 40);
+    Fill(tip, px(6), t.panel);
+    Outline(tip, px(6), t.danger);
+    Text(why, font, {tip.x + px(10), tip.y, tip.w - px(20), tip.h}, t.danger);
   }
   int32_t RowField(int32_t row) const {
     return row >= 0 && row < static_cast<int32_t>(s.conditions.size()) ? s.conditions[row].field : -1;
@@ -510,6 +539,7 @@ void PaintSqlBuilderPage(Graphics* g, float width, float height, PageScene* sc) 
   if (!p.Misses(l.formPane)) p.FormPane();
   if (!p.Misses(l.previewPane)) p.PreviewPane();
   if (!p.Misses(l.footer)) p.Footer();
+  p.RowTip();
   const RectF& list = sc->ui->dropdownRect;
   if (!p.Misses({list.x, list.y, list.w + p.px(4), list.h + p.px(6)})) p.List();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The builder's five string-table sources: one {"Sg": {...}} object each,
-the same 113 keys in the same order, every value a non-empty string, two
+the same 119 keys in the same order, every value a non-empty string, two
 spaces per level and one pair per line, and the product named in Hint,
 FooterTip and StatusRun."""
 import json
@@ -13,7 +13,8 @@ OrderPath OrderFileType Desc Asc Secondary None LimitPh NoSH Hint PreviewTitle T
 And Contains NotContains IgnoreCase Exact Exclude IncSub PhPath PhExt PhParentName PhParentPath PhAnyParent PhScore
 PhFileNumber IsOneOf Regex RegexIgnoreCase NotIgnoreCase PhKw TimePreset TimeAfter TimeBefore TimeBetween PhContent
 AttrExclude AttrMatch AttrExcludeIgnore AttrMatchIgnore IsDir1 IsDir0 PhCustom StatusTpl StatusEmpty StatusRun
-StatusCopied StatusCopyFailed StatusRunFailed StatusInit WTFileType WTSize WTPath WTExt WTFName WTModTime WTContent WTAttr WTIsDir WTParentName
+StatusCopied StatusCopyFailed StatusRunFailed StatusRowInvalid TipBadDate TipNoSuchDay TipTwoDates TipTwoSizes
+TipNoExt StatusInit WTFileType WTSize WTPath WTExt WTFName WTModTime WTContent WTAttr WTIsDir WTParentName
 WTParentPath WTAnyParent WTScore WTFileNumber WTCustom TPToday TP7d TP30d TP90d TP180d TP1y TplTop50 TplBigVideo
 TplRecent30 TplByType TplByExtTop TplTopDirs TplDupName TplDupMd5 TplEmptyDir TplTempFiles TplColdData TplArchives
 TplDocsInDir TplFNameRegex TplDirSize""".split()
@@ -29,7 +30,7 @@ def pairs_no_duplicates(pairs):
 
 def main(folder):
     errors = []
-    assert len(KEYS) == 113
+    assert len(KEYS) == 119
     for name in ["zh-CN", "zh-TW", "en", "ko", "th"]:
         path = Path(folder) / (name + ".json")
         text = path.read_text(encoding="utf-8")
@@ -53,7 +54,7 @@ def main(folder):
             if "Tolvar" not in sg.get(k, ""):
                 errors.append("%s: %s does not name Tolvar" % (name, k))
         lines = text.splitlines()
-        if lines[:2] != ["{", '  "Sg": {'] or lines[-2:] != ["  }", "}"] or len(lines) != 113 + 4:
+        if lines[:2] != ["{", '  "Sg": {'] or lines[-2:] != ["  }", "}"] or len(lines) != 119 + 4:
             errors.append("%s: not laid out one pair per line" % name)
         for line in lines[2:-2]:
             if not line.startswith('    "') or line.startswith('     '):

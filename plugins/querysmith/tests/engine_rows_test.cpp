@@ -6,6 +6,7 @@
 #include <zemlok.h>
 
 #include <chrono>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "plugins/querysmith/model/model.h"
+#include "plugins/querysmith/tests/fake_platform.h"
 
 namespace querysmith {
 namespace {
@@ -42,6 +44,12 @@ const Entry kTree[] = {
     {L"my_docs\\m1.txt", false, 4, 2025, 6, 15, 12, false},
     {L"myXdocs", true, 0, 2025, 6, 15, 12, false},
     {L"myXdocs\\m2.txt", false, 4, 2025, 6, 15, 12, false},
+    {L"50%_off", true, 0, 2025, 6, 15, 12, false},
+    {L"50%_off\\f.txt", false, 3, 2025, 6, 15, 12, false},
+    {L"50X_off", true, 0, 2025, 6, 15, 12, false},
+    {L"50X_off\\f.txt", false, 3, 2025, 6, 15, 12, false},
+    {L"50%Xoff", true, 0, 2025, 6, 15, 12, false},
+    {L"50%Xoff\\f.txt", false, 3, 2025, 6, 15, 12, false},
     {L"dates", true, 0, 2025, 6, 15, 12, false},
     {L"dates\\jan.txt", false, 1, 2024, 1, 1, 10, false},
     {L"dates\\dec31.txt", false, 1, 2024, 12, 31, 15, false},
@@ -66,6 +74,10 @@ std::wstring ExtOf(const Entry& e) {
 // The day of a file as one number, to compare days with.
 int DayOf(const Entry& e) { return e.year * 10000 + e.month * 100 + e.day; }
 bool Has(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+std::wstring Folded(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
 
 SqlCondition Row(int32_t field, int32_t op, const std::wstring& value, int32_t joinOr = 0) {
   SqlCondition c;
@@ -160,7 +172,8 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
     const char* name;
     std::vector<SqlCondition> rows;
     bool hideHidden;
-    Pick expected;
+    Pick expected;  // what the preview's SQL selects
+    bool runRefused = false;  // a row is marked: Run sends nothing
   };
   const bool kShowHidden = false, kHideHidden = true;
   const Case cases[] = {
@@ -175,11 +188,18 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
       {"an extension list of dots and commas is no row",
        {Row(kFieldExt, 0, L" . , .."), Row(kFieldParentName, 3, L"names")},
        kShowHidden,
-       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; }},
+       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; },
+       true},
       {"an extension of a dot alone is no row",
        {Row(kFieldExt, 2, L"."), Row(kFieldParentName, 3, L"names")},
        kShowHidden,
-       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; }},
+       [](const Entry& e) { return ParentOf(e) == L"Y:\\names"; },
+       true},
+      {"a half-typed date is no row and Run refuses",
+       {Row(kFieldParentName, 3, L"Work"), Days(2, L"2024-1")},
+       kShowHidden,
+       [](const Entry& e) { return ParentOf(e) == L"Y:\\Work"; },
+       true},
       {"extensions in a list",
        {Row(kFieldExt, 0, L".bin, TXT，txt")},
        kShowHidden,
@@ -200,6 +220,22 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
        {Row(kFieldPath, 0, L"Y:\\my_docs\\")},
        kShowHidden,
        [](const Entry& e) { return e.path.rfind(L"my_docs\\", 0) == 0; }},
+      {"a path row over a folder with a percent sign names that folder alone",
+       {Row(kFieldPath, 0, L"Y:\\50%_off\\")},
+       kShowHidden,
+       [](const Entry& e) { return e.path.rfind(L"50%_off\\", 0) == 0; }},
+      {"a path ilike row takes that folder in any case, percent and underscore as themselves",
+       {Row(kFieldPath, 2, L"y:\\50%_OFF")},
+       kShowHidden,
+       [](const Entry& e) { return Folded(e.path).rfind(L"50%_off\\", 0) == 0; }},
+      {"a path not like row leaves that folder out alone",
+       {Row(kFieldPath, 1, L"Y:\\50%_off")},
+       kShowHidden,
+       [](const Entry& e) { return e.path.rfind(L"50%_off\\", 0) != 0; }},
+      {"a parent path ilike row with a percent sign and an underscore",
+       {Row(kFieldParentPath, 2, L"50%_OFF")},
+       kShowHidden,
+       [](const Entry& e) { return Has(Folded(ParentOf(e)), L"50%_off"); }},
       {"a parent path holding an underscore",
        {Row(kFieldParentPath, 0, L"my_docs")},
        kShowHidden,
@@ -233,10 +269,23 @@ TEST_F(EngineRows, EachRowSelectsWhatItSays) {
        [](const Entry& e) { return e.dir; }},
   };
   for (const Case& c : cases) {
-    SqlBuilderState s;
+    testing::FakePlatform platform;
+    SqlBuilder b;
+    b.platform = &platform;
+    SqlBuilderState& s = b.state;
     s.conditions = c.rows;
     s.hideSystemHidden = c.hideHidden;
-    const std::wstring sql = BuildSqlText(s);
+    RegenerateSql(&b);
+    const std::wstring sql = s.sqlText;
+    // Run sends the preview's SQL, or nothing while a row is marked.
+    RunSqlInHost(&b);
+    if (c.runRefused) {
+      EXPECT_TRUE(platform.searchTextCalls.empty()) << c.name;
+      EXPECT_EQ(s.statusText.rfind(L"第 ", 0), 0u) << c.name << ": " << WideToUtf8(s.statusText);
+    } else {
+      ASSERT_EQ(platform.searchTextCalls.size(), 1u) << c.name << ": " << WideToUtf8(s.statusText);
+      EXPECT_EQ(platform.searchTextCalls[0].text, WideToUtf8(sql)) << c.name;
+    }
     std::string error;
     const std::set<std::wstring> got = Select(sql, &error);
     std::set<std::wstring> want;

@@ -303,6 +303,58 @@ TEST(SqlText, RunRetriesTheMainWindowOnce) {
   EXPECT_TRUE(f.platform.searchTextCalls.empty());
 }
 
+// A row whose typed text makes no condition is left out of the SQL, so Run
+// would search more (or other files) than the rows say: the row is marked
+// with the reason and Run refuses, naming it, while the SQL without it stays
+// in the preview. Rows left empty, or typed well, are not marked.
+TEST(SqlText, ARowWhoseTextMakesNoConditionIsMarkedAndRunRefuses) {
+  struct Case {
+    SqlCondition row;
+    const wchar_t* why;  // null: not marked
+  } const cases[] = {
+      {{0, kFieldModTime, 2, 2, L"", L"2024-1"}, L"「2024-1」: 日期要写成 YYYY-MM-DD, 如 2024-01-31"},
+      {{0, kFieldModTime, 2, 2, L"", L"2024-13-01"}, L"「2024-13-01」: 日历上没有这一天"},
+      {{0, kFieldModTime, 1, 2, L"", L"2023-02-29"}, L"「2023-02-29」: 日历上没有这一天"},
+      {{0, kFieldModTime, 3, 2, L"", L"2024-01-01", L"2024-1"}, L"「2024-1」: 日期要写成 YYYY-MM-DD, 如 2024-01-31"},
+      {{0, kFieldModTime, 3, 2, L"", L"", L"2024-02-01"}, L"介于要填两个日期"},
+      {{0, kFieldExt, 0, 2, L"..."}, L"没有扩展名 (只有点、空格或逗号)"},
+      {{0, kFieldExt, 2, 2, L".."}, L"没有扩展名 (只有点、空格或逗号)"},
+      {{0, kFieldExt, 1, 2, L" , ，"}, L"没有扩展名 (只有点、空格或逗号)"},
+      {{0, kFieldSize, 7, 2, L"100", L""}, L"介于要填两个大小"},
+      {{0, kFieldSize, 7, 2, L"", L"2"}, L"介于要填两个大小"},
+      // Left empty or typed well: no mark, Run goes on.
+      {{0, kFieldModTime, 2, 2, L"", L""}, nullptr},
+      {{0, kFieldModTime, 3, 2, L"", L"2024-02-28", L"20240229"}, nullptr},
+      {{0, kFieldExt, 0, 2, L""}, nullptr},
+      {{0, kFieldSize, 7, 2, L"", L""}, nullptr},
+      {{0, kFieldSize, 0, 2, L"100"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    SqlCondition first;
+    first.field = kFieldParentName;
+    first.op = 3;
+    first.value = L"Work";
+    f.b.state.conditions = {first, c.row};
+    RegenerateSql(&f.b);
+    const std::wstring label = std::wstring(c.row.field == kFieldModTime ? L"修改时间" : c.row.field == kFieldExt ? L"扩展名" : L"大小");
+    EXPECT_EQ(ConditionProblem(c.row), c.why ? c.why : L"") << label << " " << c.row.value << c.row.value2;
+    const std::wstring sql = f.b.state.sqlText;
+    f.b.state.statusText = L"before";
+    RunSqlInHost(&f.b);
+    if (c.why) {
+      EXPECT_EQ(FirstMarkedRow(f.b.state), 1);
+      EXPECT_EQ(sql, L"SELECT * FROM alltable\nWHERE ParentName = 'Work' AND FAttr !~ '[SH]'");
+      EXPECT_TRUE(f.platform.searchTextCalls.empty()) << c.why;
+      EXPECT_EQ(f.b.state.statusText, L"第 2 行 (" + label + L") 生成不了条件, 搜索未执行: " + c.why);
+      EXPECT_FALSE(f.b.state.runCheck.active);
+    } else {
+      EXPECT_EQ(FirstMarkedRow(f.b.state), -1);
+      EXPECT_EQ(f.platform.searchTextCalls.size(), 1u) << label;
+    }
+  }
+}
+
 // The engine answers an SQL error after Run returned: the window's timer
 // finds it in the search Run started and says so instead of "done".
 TEST(SqlText, RunReportsTheSearchsSqlErrorAsAFailure) {

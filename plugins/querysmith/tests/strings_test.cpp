@@ -130,7 +130,7 @@ TEST(Strings, CompiledTablesHoldEveryKey) {
     const std::string text = real.LoadStringTable(kStringTableFirstId + i);
     ASSERT_FALSE(text.empty()) << kStringTableFirstId + i;
     ParseSgTable(text, &maps[i]);
-    EXPECT_EQ(maps[i].size(), 113u) << kStringTableFirstId + i;
+    EXPECT_EQ(maps[i].size(), 119u) << kStringTableFirstId + i;
     for (const auto& kv : maps[i]) EXPECT_FALSE(kv.second.empty()) << i << " " << kv.first;
     for (const char* key : {"Hint", "FooterTip", "StatusRun"})
       EXPECT_NE(maps[i][key].find(L"Tolvar"), std::wstring::npos) << i << " " << key;

@@ -259,6 +259,46 @@ TEST_F(Win, Goldens) {
   Golden("status_after_template");
 }
 
+// A row whose date is no day: its text and border in the error colour, and
+// the reason in a tip under the field while the mouse is over it.
+TEST_F(Win, AMarkedRowShowsItsTextInTheErrorColourAndItsReasonInATip) {
+  Open(3);
+  SqlCondition before;
+  before.field = kFieldModTime;
+  before.op = 2;
+  before.value2 = L"2024-1";
+  S().conditions[0] = before;
+  Relay();
+  const BuilderHitRegion* date = P().layout.Find(kValue2Field, 0);
+  ASSERT_NE(date, nullptr);
+  const RectF field = P().layout.WindowRect(*date);
+  auto reddish = [&](const RectF& area) {
+    ZemImage image;
+    if (!ZemCaptureWindow(Window(), &image)) return -1;
+    int n = 0;
+    for (int y = static_cast<int>(area.y); y < static_cast<int>(area.Bottom()) && y < image.height; ++y)
+      for (int x = static_cast<int>(area.x); x < static_cast<int>(area.Right()) && x < image.width; ++x) {
+        const uint32_t c = image.At(x, y);
+        n += ((c >> 16) & 255) > 180 && ((c >> 8) & 255) < 120 && (c & 255) < 110;
+      }
+    return n;
+  };
+  const RectF below{field.x, field.Bottom() + 2, 300, 30};
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(reddish(field), 20);
+  EXPECT_EQ(reddish(below), 0);
+  P().ui.hoverKind = kValue2Field;
+  P().ui.hoverIndex = 0;
+  Golden("row_marked_tip");
+  EXPECT_GT(reddish(below), 20);
+  // Typed well, the row is no longer marked.
+  S().conditions[0].value2 = L"2024-01-31";
+  Relay();
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(reddish(field), 0);
+  EXPECT_EQ(reddish(below), 0);
+}
+
 TEST_F(Win, GoldensNarrowAggregateAndDark) {
   Open(3);
   // Mode 2 on a narrow pane: the client is 650 px wide.

@@ -276,6 +276,13 @@ void EditPreview(HWND hwnd, BuilderPage* p, Edit edit) {
     InvalidateArea(hwnd, p->layout.previewPane);
 }
 
+// Why a row makes no condition (empty for none or a row that does).
+std::wstring RowProblemOf(BuilderPage* p, int32_t row) {
+  const std::vector<SqlCondition>& rows = p->S().conditions;
+  return row >= 0 && row < static_cast<int32_t>(rows.size()) ? ConditionProblem(rows[static_cast<size_t>(row)])
+                                                             : std::wstring();
+}
+
 // Keys, characters and input-method results for the focused control. An
 // edit in a text field (a typed character, Backspace, Delete, a paste or
 // cut, the caret keys, an input method's result) changes that field
@@ -283,7 +290,8 @@ void EditPreview(HWND hwnd, BuilderPage* p, Edit edit) {
 // changed are painted again (the status line too if it changed). When the
 // preview gained or lost lines, scrolled or holds a different selection, its
 // whole pane is; when the edit moved the focus, opened a list, scrolled the
-// form or changed the layout, the whole page is.
+// form, changed the layout or marked or cleared its row (the row's other
+// fields and its tip change too), the whole page is.
 template <typename Edit>
 void EditFocusedControl(HWND hwnd, BuilderPage* p, Edit edit) {
   const BuilderUiState& ui = p->ui;
@@ -303,6 +311,7 @@ void EditFocusedControl(HWND hwnd, BuilderPage* p, Edit edit) {
   const PreviewState before = p->S().preview;
   const std::wstring status = p->S().statusText;
   const float scrollX = p->layout.previewScrollX;
+  const std::wstring problem = RowProblemOf(p, row);
   g_gatherRepaints = true;
   g_repaintAsked = false;
   edit();
@@ -310,7 +319,8 @@ void EditFocusedControl(HWND hwnd, BuilderPage* p, Edit edit) {
   if (!g_repaintAsked) return;
   Relayout(p);
   const bool same = ui.focusedFieldKind == kind && ui.focusedRow == row && !ui.dropdownOpen &&
-                    p->layout.formScroll == scroll && p->layout.regions.size() == regions;
+                    p->layout.formScroll == scroll && p->layout.regions.size() == regions &&
+                    RowProblemOf(p, row) == problem;
   if (!same) {
     InvalidateRect(hwnd, nullptr, FALSE);
     return;

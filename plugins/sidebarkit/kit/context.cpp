@@ -4,6 +4,7 @@
 namespace {
 SidebarKitContext g_context;
 std::wstring g_unsaved;  // why the last change was not written, until a notice tells it
+std::wstring g_refused;  // a notice that takes the place of the next one's own text
 
 template <class Fn>
 void Resolve(Fn* slot, const char* name) {
@@ -39,6 +40,7 @@ int32_t SidebarKitBind(ZemPluginHandle* handle, const ZemHostApi* host) {
 void SidebarKitClear() {
   g_context = SidebarKitContext{};
   g_unsaved.clear();
+  g_refused.clear();
 }
 
 DataFileRead ReadDataFileState(const std::wstring& name, std::string* out) {
@@ -72,10 +74,28 @@ bool ReadDataFile(const std::wstring& name, std::string* out) {
   return true;
 }
 
-bool WriteDataFile(const std::wstring& name, const std::string& content) {
-  if (!HasSlot(21) || !g_context.host->DataWrite) return false;
+namespace {
+// The host's answer; ZEM_PLUGIN_E_DISABLED without the slot.
+int32_t WriteDataFileResult(const std::wstring& name, const std::string& content) {
+  if (!HasSlot(21) || !g_context.host->DataWrite) return ZEM_PLUGIN_E_DISABLED;
   return g_context.host->DataWrite(g_context.handle, EncodeUtf8(name).c_str(), content.data(),
-                                   static_cast<int32_t>(content.size())) == 0;
+                                   static_cast<int32_t>(content.size()));
+}
+
+std::wstring WriteFailureText(const std::wstring& list, int32_t code) {
+  std::wstring why;
+  if (code == ZEM_PLUGIN_E_IO)
+    why = L"数据文件写不进去 (可能被别的程序占着, 或没有写入权限)";
+  else if (code == ZEM_PLUGIN_E_DISABLED)
+    why = L"这版程序不让插件写数据文件";
+  else
+    why = L"数据文件写入失败 (错误 " + SidebarNumber(code) + L")";
+  return L"「" + list + L"」没保存: " + why + L", 改动先留着, 下次保存时一起写进文件";
+}
+}  // namespace
+
+bool WriteDataFile(const std::wstring& name, const std::string& content) {
+  return WriteDataFileResult(name, content) == 0;
 }
 
 bool BackupDataFile(const std::wstring& name, const std::string& content) {
@@ -84,6 +104,9 @@ bool BackupDataFile(const std::wstring& name, const std::string& content) {
 
 bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
                   const std::function<std::string()>& serialise) {
+  // What an earlier save noted no longer holds once this one runs.
+  g_unsaved.clear();
+  g_refused.clear();
   if (file->held) {
     std::string text;
     const DataFileRead read = ReadDataFileState(name, &text);
@@ -102,7 +125,10 @@ bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::fu
     file->unread = false;
     file->unreadBytes.clear();
   }
-  return WriteDataFile(name, serialise());
+  const int32_t code = WriteDataFileResult(name, serialise());
+  if (code == 0) return true;
+  RefuseNextNotice(WriteFailureText(name, code));
+  return false;
 }
 
 const wchar_t kUnsavedUnreadable[] = L"改动没写进文件: 数据文件现在读不了 (可能被别的程序占着), 能读了再一起保存";
@@ -110,8 +136,12 @@ const wchar_t kUnsavedNoBackup[] = L"改动没写进文件: 读不懂的旧数�
 
 void NoteUnsavedChange(const std::wstring& reason) { g_unsaved = reason; }
 
+void RefuseNextNotice(const std::wstring& notice) {
+  g_refused += (g_refused.empty() ? L"" : L"；") + notice;
+}
+
 void ShowUnsavedNotice(ZemWindowToken window) {
-  if (!g_unsaved.empty()) ShowHostNotice(window, std::wstring(), 2);
+  if (!g_unsaved.empty() || !g_refused.empty()) ShowHostNotice(window, std::wstring(), 2);
 }
 
 std::string ReadPluginConfig() {
@@ -148,6 +178,13 @@ bool IsPluginEnabled(const std::wstring& id) {
 
 void ShowHostNotice(ZemWindowToken window, const std::wstring& message, uint32_t kind) {
   std::wstring text = message;
+  if (!g_refused.empty()) {
+    // The change did not stick: a success is not told at all, anything else
+    // after the failure.
+    text = kind == 1 || text.empty() ? g_refused : g_refused + L"；" + text;
+    g_refused.clear();
+    kind = 2;
+  }
   if (!g_unsaved.empty()) {
     text += (text.empty() ? L"" : L"；") + g_unsaved;
     g_unsaved.clear();

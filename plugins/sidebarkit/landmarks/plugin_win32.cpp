@@ -13,6 +13,9 @@ namespace {
 
 const wchar_t kFile[] = L"常用位置";
 std::wstring Bracketed(const std::wstring& title) { return L"「" + title + L"」"; }
+std::wstring FullNotice() {
+  return L"清单最多 " + SidebarNumber(static_cast<int64_t>(kSidebarMaxEntries)) + L" 项, 先移除几项再加";
+}
 
 std::wstring DriveTitle(const std::wstring& root) {
   std::wstring p = root;
@@ -69,11 +72,17 @@ bool SaveEntryFile() {
       s.file.unreadBytes = text;
       FillDefaults();
     }
+    bool full = false;
     for (PlaceEntry p : meanwhile) {
-      if (FindPlaceByPath(p.path) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+      if (FindPlaceByPath(p.path) >= 0) continue;
+      if (s.list.size() >= kSidebarMaxEntries) {
+        full = true;  // refused, and the notice says so
+        continue;
+      }
       p.id = s.nextId++;
       s.list.push_back(p);
     }
+    if (full) RefuseNextNotice(FullNotice());
   };
   return SaveListFile(kFile, &s.file, merge, PlacesToJson);
 }
@@ -151,7 +160,7 @@ void AddPlaces(const std::vector<std::wstring>& paths, ZemWindowToken window) {
   if (added >= 2) parts.push_back(L"已添加 " + SidebarNumber(added) + L" 项");
   if (present) parts.push_back(SidebarNumber(present) + L" 项已经在清单里");
   if (missing) parts.push_back(SidebarNumber(missing) + L" 项已经不存在了");
-  if (full) parts.push_back(L"清单最多 " + SidebarNumber(static_cast<int64_t>(kSidebarMaxEntries)) + L" 项, 先移除几项再加");
+  if (full) parts.push_back(FullNotice());
   std::wstring text;
   for (const std::wstring& part : parts) text += (text.empty() ? L"" : L"，") + part;
   if (!text.empty()) ShowHostNotice(window, text, added > 0 ? 1 : 0);

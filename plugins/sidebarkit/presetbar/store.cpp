@@ -134,18 +134,26 @@ std::string QuickFilterListJson() {
 bool SaveQuickFilterList() {
   QuickFilterState& s = QuickFilters();
   // A held file, once read: its filters first, then those added meanwhile
-  // (repeats of the file's left out); changes to the stand-in defaults are
+  // (repeats of the file's left out; one the full list has no room for is
+  // refused, and the notice says so); changes to the stand-in defaults are
   // dropped.
   auto merge = [&s](const std::string& text) {
     std::vector<QuickFilter> meanwhile;
     for (const QuickFilter& f : s.list)
       if (f.id >= s.file.heldFrom) meanwhile.push_back(f);
     LoadQuickFilterText(text);
+    bool full = false;
     for (QuickFilter f : meanwhile) {
-      if (FindDuplicateQuickFilter(f) >= 0 || s.list.size() >= kSidebarMaxEntries) continue;
+      if (FindDuplicateQuickFilter(f) >= 0) continue;
+      if (s.list.size() >= kSidebarMaxEntries) {
+        full = true;
+        continue;
+      }
       f.id = s.nextId++;
       s.list.push_back(f);
     }
+    if (full)
+      RefuseNextNotice(L"快捷条件最多 " + SidebarNumber(static_cast<int64_t>(kSidebarMaxEntries)) + L" 条, 先移除几条再加");
   };
   return SaveListFile(kFile, &s.file, merge, QuickFilterListJson);
 }
@@ -177,12 +185,14 @@ int AddQuickFilter(QuickFilter c) {
 void AddQuickFilterEntries(const std::vector<QuickFilter>& candidates, ZemWindowToken window) {
   int added = 0, present = 0, unreadable = 0;
   bool full = false;
+  std::wstring last;
   for (const QuickFilter& c : candidates) {
     const int r = AddQuickFilter(c);
     if (r == 3) {
       full = true;
       break;
     }
+    if (r == 0) last = QuickFilters().list.back().title;
     (r == 0 ? added : r == 1 ? present : unreadable) += 1;
   }
   if (added > 0) {
@@ -190,7 +200,8 @@ void AddQuickFilterEntries(const std::vector<QuickFilter>& candidates, ZemWindow
     PushQuickFilterGroup(window);
   }
   std::vector<std::wstring> parts;
-  if (added == 1) parts.push_back(L"已添加到快捷条件「" + QuickFilters().list.back().title + L"」");
+  // The title as added: a merge in the save may end the list with another.
+  if (added == 1) parts.push_back(L"已添加到快捷条件「" + last + L"」");
   if (added > 1) parts.push_back(L"已添加 " + SidebarNumber(added) + L" 条快捷条件");
   if (present) parts.push_back(SidebarNumber(present) + L" 条已经在快捷条件里");
   if (unreadable) parts.push_back(SidebarNumber(unreadable) + L" 条读不懂 (拿不回搜索框)");

@@ -9,6 +9,9 @@ namespace {
 const wchar_t kFile[] = L"保存的搜索";
 std::string Q(const std::wstring& text) { return "\"" + EscapeSavedText(EncodeUtf8(text)) + "\""; }
 std::wstring Bracketed(const std::wstring& t) { return L"「" + t + L"」"; }
+std::wstring FullNotice() {
+  return L"保存的搜索最多 " + SidebarNumber(static_cast<int64_t>(kSidebarMaxEntries)) + L" 条, 先删几条";
+}
 bool Valid(int position) { return position >= 0 && position < static_cast<int>(SavedSearches().list.size()); }
 
 // Write, publish, tell: the order of every change.
@@ -118,16 +121,23 @@ void LoadSavedSearchFile() {
 bool SaveEntryFile() {
   SavedSearchState& s = SavedSearches();
   // A held file, once read: its list first, then the searches saved
-  // meanwhile (those it already holds left out).
+  // meanwhile (those it already holds left out); one the full list has no
+  // room for is refused, and the notice says so.
   auto merge = [&s](const std::string& text) {
     const std::vector<SavedSearch> meanwhile = s.list;
     LoadSavedSearchList(text);
+    bool full = false;
     for (const SavedSearch& e : meanwhile) {
       bool known = false;
       for (const SavedSearch& f : s.list) known = known || SameSearchText(f.query, e.query);
-      if (known || s.list.size() >= kSidebarMaxEntries) continue;
+      if (known) continue;
+      if (s.list.size() >= kSidebarMaxEntries) {
+        full = true;
+        continue;
+      }
       s.list.push_back(SavedSearch{s.nextId++, e.name, e.query});
     }
+    if (full) RefuseNextNotice(FullNotice());
   };
   return SaveListFile(kFile, &s.file, merge, SavedSearchListToJson);
 }
@@ -184,8 +194,7 @@ void SaveCurrentSearch(const std::wstring& text, ZemWindowToken window) {
     s.list.insert(s.list.begin(), e);
     return Changed(window, Bracketed(e.name) + L"已经在保存的搜索里了", 0);
   }
-  if (s.list.size() >= kSidebarMaxEntries)
-    return ShowHostNotice(window, L"保存的搜索最多 " + SidebarNumber(static_cast<int64_t>(kSidebarMaxEntries)) + L" 条, 先删几条", 2);
+  if (s.list.size() >= kSidebarMaxEntries) return ShowHostNotice(window, FullNotice(), 2);
   SavedSearch e{s.nextId++, DeriveSearchName(q), q};
   s.list.push_back(e);
   Changed(window, L"已保存" + Bracketed(e.name), 1);

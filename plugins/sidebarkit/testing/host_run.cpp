@@ -175,9 +175,9 @@ std::string SidebarHostRun::RunSteps(const std::string& script, const std::vecto
   return out;
 }
 
-HeldFile::HeldFile(const std::wstring& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+HeldFile::HeldFile(const std::wstring& path, Mode mode) {
+  HANDLE h = CreateFileW(path.c_str(), mode == kWriting ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   handle_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 

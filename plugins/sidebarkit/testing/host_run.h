@@ -39,11 +39,14 @@ class SidebarHostRun {
   std::wstring id_, program_, scratch_;
 };
 
-// A file held open as another program may hold it (write access, read
-// sharing only) until Release or the end of the scope.
+// A file held open as another program may hold it until Release or the end
+// of the scope, with read sharing only: kWriting with write access too (the
+// host can neither read nor replace it), kReading with read access only (the
+// host reads it but cannot replace it).
 class HeldFile {
  public:
-  explicit HeldFile(const std::wstring& path);
+  enum Mode { kWriting, kReading };
+  explicit HeldFile(const std::wstring& path, Mode mode = kWriting);
   ~HeldFile();
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;

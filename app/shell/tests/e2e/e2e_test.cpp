@@ -111,6 +111,8 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
     EXPECT_EQ(Exit(p, h), 0);
     EXPECT_EQ(CountInLog("index-save ok"), 1);
   }
+  const std::wstring index = Folder() + L"\\zem_db.dat";
+  const std::string built = ReadAll(index);
   DeleteFileW(LogPath().c_str());
   {
     Program again;
@@ -121,17 +123,99 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
     int loaded = 0;
     sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
     EXPECT_EQ(loaded, files);
-    EXPECT_EQ(Exit(again, FindMain(again.Id())), 0);
+    // Y: is a network drive here (run-e2e.sh): the load walks it again
+    // aside, and a log-off (the shortest way to the save) comes during that
+    // walk; the tray's exit then ends the process without a second save.
+    ASSERT_TRUE(WaitForLog("scan-drive Y", 10000, &log)) << log;
+    const HWND second = FindMain(again.Id());
+    PostMessageW(second, WM_ENDSESSION, TRUE, 0);
+    ASSERT_TRUE(WaitForLog("index-save ", 20000, &log)) << log;
+    EXPECT_EQ(Exit(again, second), 0);
+    log = ReadAll(LogPath());
+    EXPECT_NE(log.find("index-save after the walk aside stopped"), std::string::npos) << log;
+    EXPECT_EQ(CountInLog("index-save ok"), 1) << log;
   }
-  // That exit came as the drives with no journal (every drive under Wine)
-  // were walked again after the load: the loaded file stays and loads.
-  ASSERT_NE(GetFileAttributesW((Folder() + L"\\zem_db.dat").c_str()), INVALID_FILE_ATTRIBUTES) << ReadAll(LogPath());
+  // The stopped walk left the loaded rows as they were: saved again (the
+  // drive's watch position may differ), they load whole.
+  const std::string saved = ReadAll(index);
+  ASSERT_FALSE(saved.empty()) << ReadAll(LogPath());
+  EXPECT_EQ(saved.size(), built.size());
   DeleteFileW(LogPath().c_str());
   Program third;
   ASSERT_TRUE(third.Start(L""));
   ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
   EXPECT_EQ(log.find("marker post-create:scan-start"), std::string::npos) << log;
+  int loaded = 0;
+  sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
+  EXPECT_EQ(loaded, files);
   EXPECT_EQ(Exit(third, FindMain(third.Id())), 0);
+}
+
+// The machine id the index file records (the prefix's MachineGuid).
+std::string MachineGuid() {
+  wchar_t buf[128] = {};
+  DWORD bytes = sizeof buf - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid",
+                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, buf, &bytes) != ERROR_SUCCESS)
+    return "";
+  return ZemWideToUtf8(buf);
+}
+
+// A saved index that does not load (cut in half; another machine's, as
+// after a new system) is built again: the window gets the drives' rows and
+// the exit replaces the file with an index of them.
+TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready scan"));
+  int files = 0;
+  sscanf(log.c_str() + log.find("index-ready scan files=") + 23, "%d", &files);
+  ASSERT_GT(files, 20);
+  EXPECT_EQ(Exit(p, h), 0);
+  const std::wstring index = Folder() + L"\\zem_db.dat";
+  const std::string guid = MachineGuid();
+  ASSERT_FALSE(guid.empty());
+  const struct {
+    const char* what;
+    int code;  // the reader's code, 0 for any
+  } cases[] = {{"cut in half", 0}, {"another machine", 3}};
+  for (const auto& c : cases) {
+    std::string bytes = ReadAll(index);
+    ASSERT_GT(bytes.size(), 1000u) << c.what << ReadAll(LogPath());
+    if (c.code == 3) {
+      // One character of the recorded machine id (UTF-16 or UTF-8) changed.
+      std::string wide;
+      for (char ch : guid) wide += std::string{ch, '\0'};
+      size_t at = bytes.find(wide);
+      if (at != std::string::npos) at += 4;
+      else if ((at = bytes.find(guid)) != std::string::npos) at += 2;
+      ASSERT_NE(at, std::string::npos) << "machine id not in the file";
+      bytes[at] ^= 1;
+    } else {
+      bytes.resize(bytes.size() / 2);
+    }
+    ASSERT_TRUE(ZemE2eWriteAll(index, bytes));
+    DeleteFileW(LogPath().c_str());
+    Program run;
+    ASSERT_TRUE(run.Start(L""));
+    ASSERT_TRUE(WaitForLog("index-ready scan", kStartMs, &log)) << c.what << "\n" << log;
+    EXPECT_NE(log.find(c.code ? "index-load failed code=3" : "index-load failed code="), std::string::npos)
+        << c.what << "\n" << log;
+    EXPECT_NE(log.find("status The saved index could not be loaded"), std::string::npos) << c.what << "\n" << log;
+    int built = 0;
+    sscanf(log.c_str() + log.find("index-ready scan files=") + 23, "%d", &built);
+    EXPECT_EQ(built, files) << c.what;
+    EXPECT_EQ(Exit(run, FindMain(run.Id())), 0) << c.what;
+    EXPECT_EQ(CountInLog("index-save ok"), 1) << c.what << "\n" << ReadAll(LogPath());
+  }
+  // The file the last build saved is an index of the drives: it loads whole.
+  DeleteFileW(LogPath().c_str());
+  Program last;
+  ASSERT_TRUE(last.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
+  EXPECT_EQ(log.find("marker post-create:scan-start"), std::string::npos) << log;
+  int loaded = 0;
+  sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
+  EXPECT_EQ(loaded, files);
+  EXPECT_EQ(Exit(last, FindMain(last.Id())), 0);
 }
 
 TEST_F(E2E, TheBoxMakesCapsulesOfTypedTokensAndEscEmptiesThenHides) {

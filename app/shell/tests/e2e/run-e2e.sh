@@ -2,7 +2,8 @@
 # run-e2e.sh <build> <driver.exe> <gtest filter> [<file>...]: runs end-to-end cases of
 # tolvar.exe in a Wine prefix of their own (build/e2eprefix-<worker>, made once from
 # a copy of the tests' prefix): no Z: and no T:, X: the indexing tests'
-# NTFS fixture image, Y: a small removable folder, and C:\e2e\<case> a fresh
+# NTFS fixture image, Y: a small removable folder (a network drive with a bulk of
+# folders for the case named below), and C:\e2e\<case> a fresh
 # copy of the program folder with the driver, the goldens and the extra files
 # beside it. Each case gets an Xvfb display of its own. The worker is the
 # "e2e" slot ctest gave the case (CTEST_RESOURCE_GROUP_0_E2E, id:N), 0 when
@@ -35,6 +36,10 @@ ln -sfn "$here/goldens" "$dir/goldens"
 stop_case() {
   local rc=$?
   zem_wineserver -k 2>/dev/null || true
+  if [ "${y_type:-floppy}" != floppy ]; then
+    zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/null 2>&1 || true
+    zem_wineserver -w 2>/dev/null || true
+  fi
   [ -z "$zem_e2e_xvfb" ] || kill "$zem_e2e_xvfb" 2>/dev/null || true
   # A passed case leaves no copy of the program folder behind (a failed one
   # keeps it to be looked at).
@@ -42,8 +47,32 @@ stop_case() {
 }
 trap stop_case EXIT
 zem_e2e_display "$dir"
+# A case that needs a drive walked again after every load (a load queues no
+# walk of a removable drive) gets Y: as a network drive: a copy of its own
+# with a bulk of folders, so that the walk lasts long enough to exit during
+# it. The type is set before the case's wineserver reads it, and set back
+# before the next case starts.
+y_type=floppy
+case "$filter" in
+  E2E.FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) y_type=network ;;
+esac
+if [ "$y_type" != floppy ]; then
+  cp -r "$(readlink "$WINEPREFIX/dosdevices/y:")" "$dir/y"
+  python3 - "$dir/y/bulk" "${ZEM_E2E_Y_BULK:-3000}" <<'PY'
+import os, sys
+root, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    d = os.path.join(root, "b%02d" % (i % 50), "d%05d" % i)
+    os.makedirs(d)
+    for j in range(4):
+        open(os.path.join(d, "f%d.bin" % j), "wb").close()
+PY
+  ln -sfn "$dir/y" "$WINEPREFIX/dosdevices/y:"
+  zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$y_type" /f >/dev/null 2>&1
+  zem_wineserver -w 2>/dev/null || true
+fi
 zem_wineserver -p </dev/null >/dev/null 2>&1 || true
-zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/null 2>&1
+zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$y_type" /f >/dev/null 2>&1
 # The goldens are GDI+ pictures (the new-prefix case draws with the default
 # back end). The first-run guide would take the typing.
 [ -n "${ZEM_E2E_NEW_PREFIX_FONTS:-}" ] || export ZEM_DEBUG_DRAWING=gdiplus

@@ -22,7 +22,7 @@ int main(void) {
   CHECK(zem_SetCallback(e, 5, (void*)0, &events[5]) == 1);
   CHECK(zem_SetCallback(e, 14, (void*)OnPlain, &events[14]) == 1);
   CHECK(zem_SetCallback(e, 15, (void*)OnPlain, &events[15]) == 1);
-  CHECK(zem_SetCallback(e, 8, (void*)0, NULL) == 0);
+  CHECK(zem_SetCallback(e, 9, (void*)0, NULL) == 0);
   CHECK(zem_GetLastError(e) == 10);
   CHECK(strcmp(zem_GetLastErrorMsg(e), "\xE6\x9C\xAA\xE7\x9F\xA5\xE7\x9A\x84\xE5\x9B\x9E\xE8\xB0\x83\xE5\xB8\xB8\xE9\x87\x8F") == 0);
   CHECK(zem_Lock(e, 1) == 1);

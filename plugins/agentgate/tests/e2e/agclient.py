@@ -24,13 +24,38 @@ def check(cond, what):
         failures.append(what)
 
 
+def strict_text(data, content_type, what):
+    """The body as text. Every body must be UTF-8, and a JSON one must parse:
+    a body that is not fails the case (and is read with U+FFFD for the rest)."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        check(False, f"the body of {what} is UTF-8 ({e}): {data[:200]!r}")
+        return data.decode("utf-8", "replace")
+    if "json" in (content_type or "").lower() and text:
+        try:
+            json.loads(text)
+        except ValueError as e:
+            check(False, f"the JSON body of {what} parses ({e}): {text[:200]}")
+    return text
+
+
+def curl_output(stdout, what="curl"):
+    """(body text, status text) of curl's -o - -w "\\n%{http_code}" output,
+    the body checked as strict_text does (JSON when it looks like JSON)."""
+    body, _, code = stdout.rpartition(b"\n")
+    looks = body.lstrip()[:1] in (b"{", b"[")
+    return strict_text(body, "json" if looks else "", what), code.decode("ascii", "replace")
+
+
 def request(method, path, headers=None, body=None, timeout=10):
     """(status, body text, content type); status -1 when the connection failed."""
     c = http.client.HTTPConnection("127.0.0.1", PORT, timeout=timeout)
     try:
         c.request(method, path, body=body, headers=headers or {})
         r = c.getresponse()
-        return r.status, r.read().decode("utf-8", "replace"), r.getheader("Content-Type", "")
+        kind = r.getheader("Content-Type", "")
+        return r.status, strict_text(r.read(), kind, f"{method} {path[:80]}"), kind
     except (OSError, http.client.HTTPException):
         return -1, "", ""
     finally:
@@ -71,7 +96,12 @@ def status_of(reply):
 
 
 def body_of(reply):
-    return reply.partition(b"\r\n\r\n")[2].decode("utf-8", "replace")
+    head, _, body = reply.partition(b"\r\n\r\n")
+    kind = ""
+    for line in head.split(b"\r\n"):
+        if line.lower().startswith(b"content-type:"):
+            kind = line.split(b":", 1)[1].decode("latin-1").strip()
+    return strict_text(body, kind, "a raw request")
 
 
 def ping_ok(timeout=10):
@@ -149,7 +179,9 @@ def finish():
 
 def _curl(cmd, url, data=None):
     p = subprocess.run(cmd + [url], input=data, capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    body, _, tail = p.stdout.rpartition(b"\n\x1f")
+    kind, _, code = tail.decode("latin-1").partition("\n")
+    text = strict_text(body, kind, f"curl {url[:80]}")
     try:
         return int(code), json.loads(text)
     except ValueError:
@@ -159,7 +191,7 @@ def _curl(cmd, url, data=None):
 def curl_post(path, args, write=False, timeout=60):
     """POST <path> with a JSON body through curl, X-Action: 1 when it writes:
     (status, reply object or None)."""
-    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
+    cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n\x1f%{content_type}\n%{http_code}", "-H", f"X-Token: {TOKEN}",
            "-H", "Content-Type: application/json", "--data-binary", "@-"]
     if write:
         cmd += ["-H", "X-Action: 1"]
@@ -168,7 +200,7 @@ def curl_post(path, args, write=False, timeout=60):
 
 def curl_get(path, args=None, timeout=60):
     """GET <path> with query arguments through curl: (status, reply object or None)."""
-    cmd = ["curl", "-s", "-G", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}"]
+    cmd = ["curl", "-s", "-G", "-m", str(timeout), "-o", "-", "-w", "\n\x1f%{content_type}\n%{http_code}", "-H", f"X-Token: {TOKEN}"]
     for k, v in (args or {}).items():
         cmd += ["--data-urlencode", f"{k}={v}"]
     return _curl(cmd, f"http://127.0.0.1:{PORT}{path}")
@@ -196,6 +228,21 @@ def wait_until(fetch, ok, what, seconds=120):
         time.sleep(0.5)
 
 
+_started = []  # the programs restart_program started (reaped once they end)
+
+
+def _running(pid):
+    """Whether the process runs; one this script started and that ended is
+    reaped (else it would stay in /proc as a zombie)."""
+    for p in _started:
+        p.poll()
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def restart_program(seconds=120):
     """Ends tolvar.exe as a log-off does (wineboot --end-session), starts it
     again under the same prefix and display and waits for /ping; the new
@@ -204,10 +251,10 @@ def restart_program(seconds=120):
     wine, exe = os.environ["AG_WINE"], os.environ["AG_EXE"]
     subprocess.run([wine, "wineboot", "--end-session"], capture_output=True, timeout=60)
     deadline = time.time() + 30
-    while PID and os.path.exists(f"/proc/{PID}") and time.time() < deadline:
+    while PID and _running(PID) and time.time() < deadline:
         time.sleep(0.1)
     with open(os.environ["AG_WINE_OUT"], "ab") as out:
-        subprocess.Popen([wine, exe], stdout=out, stderr=out, stdin=subprocess.DEVNULL)
+        _started.append(subprocess.Popen([wine, exe], stdout=out, stderr=out, stdin=subprocess.DEVNULL))
     deadline = time.time() + seconds
     while time.time() < deadline:
         if ping_ok(timeout=2):

@@ -12,7 +12,7 @@ import urllib.parse
 from pathlib import Path
 
 from agclient import (PORT, TOKEN, PeakPrivate, body_of, check, curl_get, curl_post, err, error_of, finish, ping_ok,
-                      raw, rss_kib, show, status_of)
+                      raw, request, rss_kib, show, status_of)
 
 too_big = err("请求体超过 8 MiB (8388608 字节)")
 
@@ -164,4 +164,21 @@ ok = False
 while time.time() - t < 5 and not ok:
     ok = ping_ok(timeout=5)
 check(ok, f"/ping within 5 s after 500 connections ({time.time() - t:.2f} s)")
+
+# A stray byte in a text argument comes back as U+FFFD: every body is UTF-8
+# JSON (the client checks every body; these echo what was sent).
+q = urllib.parse.quote
+for method, path, extra in (
+        ("GET", "/search?" + q("条件") + "=*&" + q("字段") + "=path,a%FF", {}),
+        ("POST", "/query?" + q("文字") + "=a%FF&" + q("执行") + "=false", {"X-Action": "1"}),
+        ("POST", "/url?" + q("命令") + "=focus%3Fq%3Da%FF", {"X-Action": "1"}),
+        ("POST", "/toast?" + q("文字") + "=a%FF&" + q("类型") + "=a%FF", {"X-Action": "1"})):
+    st, body, _ = request(method, path, {"X-Token": TOKEN, **extra}, timeout=60)
+    check(st == 200 and "a\ufffd" in body, f"{method} {urllib.parse.unquote(path, errors='replace')}: {st} {body[:300]}")
+rpc = {"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+       "params": {"name": "get_stats", "arguments": {"bX": 1}}}
+raw_body = json.dumps(rpc, ensure_ascii=False).encode().replace(b"bX", b"b\xff")
+st, body, _ = request("POST", "/mcp", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                       "Accept": "application/json, text/event-stream"}, raw_body)
+check(st == 200 and "unknown argument(s): b\ufffd" in body, f"an MCP tool error naming a stray byte: {st} {body[:300]}")
 finish()

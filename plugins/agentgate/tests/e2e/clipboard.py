@@ -3,6 +3,7 @@ REST (curl): Chinese text and a path put on the real clipboard read back, the
 empty text, a write without X-Action refused; files cut from an empty
 selection and copied by path (the main window's selection follows). The case
 runs with 允许改磁盘 on."""
+import agclient
 import json
 import subprocess
 import time
@@ -19,7 +20,7 @@ def curl(method, path, body=None, headers=()):
     if body is not None:
         cmd += ["-H", "Content-Type: application/json", "--data-binary", json.dumps(body, ensure_ascii=False)]
     p = subprocess.run(cmd + [URL + path], capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    text, code = agclient.curl_output(p.stdout)
     try:
         return int(code), json.loads(text)
     except ValueError:

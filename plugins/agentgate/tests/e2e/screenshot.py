@@ -3,6 +3,7 @@ over REST (curl) and MCP: an inline PNG that decodes to the host's size and
 is not black, shot=0, the settings window closed and open, shot=file with and without
 X-File-Save, a file never overwritten, and shot= on another operation's reply.
 The case runs with 允许截图落盘 on."""
+import agclient
 import base64
 import json
 import os
@@ -25,7 +26,7 @@ def curl(path, args=None, headers=(), timeout=60):
     for k, v in (args or {}).items():
         cmd += ["--data-urlencode", f"{k}={v}"]
     p = subprocess.run(cmd + [URL + path], capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    text, code = agclient.curl_output(p.stdout)
     try:
         return int(code), json.loads(text)
     except ValueError:

@@ -2,6 +2,7 @@
 REST (curl) and MCP (JSON-RPC over HTTP): the search types, paging, fields,
 the scope and category, tables and aggregates, the refusals, a time-out and
 an MCP cancellation of a running search."""
+import agclient
 import json
 import subprocess
 import threading
@@ -17,7 +18,7 @@ def curl_search(args, timeout=60):
     cmd = ["curl", "-s", "-m", str(timeout), "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
            "-H", "Content-Type: application/json", "--data-binary", "@-", f"{URL}/search"]
     p = subprocess.run(cmd, input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    text, code = agclient.curl_output(p.stdout)
     try:
         return int(code), json.loads(text)
     except ValueError:

@@ -2,6 +2,7 @@
 (curl): content search honours the read limit and the black list, snippets,
 and the engine's bounds on Lua, regular expressions, SQL and scopes hold end
 to end with the program still answering after each."""
+import agclient
 import json
 import os
 import subprocess
@@ -23,7 +24,7 @@ def search(args, timeout=120):
     t0 = time.time()
     p = subprocess.run(cmd, input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
     took = time.time() - t0
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    text, code = agclient.curl_output(p.stdout)
     try:
         return int(code), json.loads(text), took
     except ValueError:

@@ -2,6 +2,7 @@
 REST (curl) and MCP: list_windows with and without detail, the main window's
 state, result rows, selection and chain, and refusals for tokens that name no
 window."""
+import agclient
 import json
 import subprocess
 
@@ -105,7 +106,7 @@ def post(path, args):
     p = subprocess.run(["curl", "-s", "-m", "60", "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}",
                         "-H", "X-Action: 1", "-H", "Content-Type: application/json", "--data-binary", "@-", URL + path],
                        input=json.dumps(args, ensure_ascii=False).encode(), capture_output=True)
-    text, _, code = p.stdout.decode("utf-8", "replace").rpartition("\n")
+    text, code = agclient.curl_output(p.stdout)
     return int(code or -1), (json.loads(text) if text else None)
 
 

@@ -142,6 +142,81 @@ TEST_F(BuilderE2E, TheSearchBoxMenuOpensTheBuilderAndRunSearchesInThatWindow) {
   EXPECT_FALSE(IsWindow(builder));
 }
 
+// The builder's status line (right pane, above the footer) as drawn now.
+ZemImage StatusStrip(HWND builder) {
+  ZemImage shot, strip;
+  if (!ZemCaptureWindow(builder, &shot) || shot.width < 1098 || shot.height < 630) return strip;
+  strip.width = 490;
+  strip.height = 22;
+  for (int y = 608; y < 630; ++y)
+    for (int x = 600; x < 1090; ++x) strip.pixels.push_back(shot.At(x, y));
+  return strip;
+}
+
+// Pixels of row 0's value box near the error colour.
+int MarkedPixels(HWND builder) {
+  ZemImage shot;
+  if (!ZemCaptureWindow(builder, &shot)) return -1;
+  int n = 0;
+  for (int y = 180; y < 212 && y < shot.height; ++y)
+    for (int x = 250; x < 590 && x < shot.width; ++x) {
+      const uint32_t c = shot.At(x, y);
+      const int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+      n += r > 180 && g < 120 && b < 110;
+    }
+  return n;
+}
+
+// A row of dots in Ext: marked, and Run refuses (nothing reaches the search
+// box, the status says why). A Custom row the engine refuses: Run hands it on
+// and the builder shows the engine's error from the window's result.
+TEST_F(BuilderE2E, AMarkedRowRefusesRunAndTheEnginesSqlErrorIsShown) {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  ASSERT_TRUE(ZemE2eChooseFromRowMenu(main_, 1, 400, 20)) << ZemE2eReadAll(ZemE2eLogPath());
+  HWND builder = WaitForBuilder();
+  ASSERT_NE(builder, nullptr) << ZemE2eReadAll(ZemE2eLogPath());
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
+  PressRun(builder);
+  ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
+  ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << LogSince(from);
+  Sleep(1500);  // the builder's check of the outcome ends
+  const ZemImage ran = StatusStrip(builder);
+  ASSERT_GT(ran.width, 0);
+
+  ClickAt(builder, 74, 195);  // row 0's field: Ext, three down
+  for (int i = 0; i < 3; ++i) PostMessageW(builder, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(builder, WM_KEYDOWN, VK_RETURN, 0);
+  ClickAt(builder, 380, 195);
+  TypeInto(builder, L"...");
+  ClickAt(builder, 800, 100);  // the focus to the preview: the field's border is the mark's
+  Sleep(300);
+  EXPECT_GT(MarkedPixels(builder), 20);
+  from = ZemE2eReadAll(ZemE2eLogPath()).size();
+  PressRun(builder);
+  EXPECT_FALSE(WaitInLog(from, "search-submit", 2000)) << LogSince(from);
+  const ZemImage refused = StatusStrip(builder);
+  EXPECT_GT(ZemCountDifferingPixels(refused, ran, 24), 50);
+  ZemWritePng(ZemE2eDir() + L"\\qs-status-refused.png", refused);
+
+  ClickAt(builder, 74, 195);  // row 0's field: Custom, the last
+  for (int i = 0; i < 11; ++i) PostMessageW(builder, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(builder, WM_KEYDOWN, VK_RETURN, 0);
+  ClickAt(builder, 370, 195);
+  TypeInto(builder, L"Size >");
+  from = ZemE2eReadAll(ZemE2eLogPath()).size();
+  PressRun(builder);
+  ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
+  ZemImage failed;
+  for (int i = 0; i < 50; ++i, Sleep(100)) {
+    failed = StatusStrip(builder);
+    if (ZemCountDifferingPixels(failed, ran, 24) > 50 && ZemCountDifferingPixels(failed, refused, 24) > 50) break;
+  }
+  ZemWritePng(ZemE2eDir() + L"\\qs-status-sql-error.png", failed);
+  EXPECT_GT(ZemCountDifferingPixels(failed, ran, 24), 50);
+  EXPECT_GT(ZemCountDifferingPixels(failed, refused, 24), 50);
+}
+
 TEST_F(BuilderE2E, TheKeywordModeChosenFromTheModeMenuRunsItsSqlInTheWindow) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   ZemE2eType(main_, L"readme");

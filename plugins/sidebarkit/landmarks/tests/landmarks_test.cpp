@@ -153,6 +153,68 @@ TEST(Landmarks, AFileThatCannotBeReadAtTheStartIsMergedNotReplaced) {
   }
 }
 
+// A place added by a drop, as the file holds it.
+std::string AddedPlace(int id, const std::wstring& path, const std::string& title) {
+  return "{\"ID\":" + std::to_string(id) + ",\"路径\":" + JsonText(Utf8(path)) + ",\"标题\":" + JsonText(title) +
+         ",\"图标\":\"📁\",\"图标色\":" + JsonText(Utf8(PlaceColour(path))) + "}";
+}
+
+// A reader holding the file without delete sharing: the host cannot put the
+// new file in its place. The notice says so, naming the list; the place
+// stays in memory and goes into the file with the next change.
+TEST(Landmarks, AWriteThatFailsIsToldAsAFailureAndThePlaceIsWrittenAtTheNextSave) {
+  const std::string file = "[" + Place(1, L"C:\\mine1") + "]";
+  SidebarHostRun host(L"landmarks");
+  host.PutData(L"常用位置", file);
+  const std::wstring work = host.Scratch() + L"\\Work", two = host.Scratch() + L"\\Two";
+  CreateDirectoryW(work.c_str(), nullptr);
+  CreateDirectoryW(two.c_str(), nullptr);
+  HeldFile held(host.DataPath(L"常用位置"), HeldFile::kReading);
+  ASSERT_TRUE(held.held());
+  std::string during;
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{nullptr, Drop({work})}, {[&] {
+                                                                             host.ReadData(L"常用位置", &during);
+                                                                             held.Release();
+                                                                           },
+                                                                           Drop({two})}});
+  EXPECT_NE(out.find("slot DataWrite -> -6"), std::string::npos) << out;
+  const std::vector<std::string> notices = Notices(out);
+  ASSERT_EQ(notices.size(), 2u) << out;
+  EXPECT_EQ(notices[0].find("「常用位置」没保存: 数据文件写不进去"), 0u) << notices[0];
+  EXPECT_EQ(notices[0].substr(notices[0].size() - 2), "|2") << notices[0];
+  EXPECT_EQ(notices[1], "已添加「Two」|1");
+  EXPECT_EQ(during, file);
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"常用位置", &now));
+  EXPECT_EQ(now, "[" + Place(1, L"C:\\mine1") + "," + AddedPlace(2, work, "Work") + "," + AddedPlace(3, two, "Two") + "]");
+}
+
+// A full file held at the start: the known folders standing in take the
+// drop, the merge after the release has no room for it. It is refused with
+// the limit notice, the file keeps its 60.
+TEST(Landmarks, APlaceAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string file = "[";
+  for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Place(i, L"C:\\p" + std::to_wstring(i));
+  file += "]";
+  SidebarHostRun host(L"landmarks");
+  host.PutData(L"常用位置", file);
+  const std::wstring work = host.Scratch() + L"\\Work";
+  CreateDirectoryW(work.c_str(), nullptr);
+  HeldFile held(host.DataPath(L"常用位置"));
+  ASSERT_TRUE(held.held());
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, Drop({work})}});
+  EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"清单最多 60 项, 先移除几项再加|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"常用位置", &now));
+  EXPECT_EQ(now, file);
+  EXPECT_EQ(LastPush(out).find("\"Work\""), std::string::npos) << LastPush(out);
+}
+
 // When the .bak of a file that is not a list cannot be written, the
 // defaults do not replace the file, at the start or at a change.
 TEST(Landmarks, WhenTheBakCannotBeWrittenTheUnreadFileStays) {

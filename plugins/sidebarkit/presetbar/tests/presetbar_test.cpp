@@ -162,6 +162,68 @@ TEST(Presetbar, AFileThatCannotBeReadAtTheStartIsMergedNotReplaced) {
   }
 }
 
+// A text filter as the file holds it.
+std::string Row(int id, const std::string& text) {
+  return "{\"ID\":" + std::to_string(id) + ",\"档\":\"\",\"值\":\"\",\"文本\":\"" + text + "\",\"标题\":\"" + text +
+         "\",\"字段\":\"\",\"图标\":\"📌\",\"图标色\":\"#5aa2ff\"}";
+}
+
+// A reader holding the file without delete sharing: the host cannot put the
+// new file in its place. A drop and a move are told as failures naming the
+// list; both stay in memory and go into the file with the next change.
+TEST(Presetbar, AWriteThatFailsIsToldAsAFailureAndTheChangesAreWrittenAtTheNextSave) {
+  const std::string file = "{\"条目\":[" + Row(1, "mine1") + "]}";
+  SidebarHostRun host(L"presetbar");
+  host.PutData(L"快捷条件", file);
+  HeldFile held(host.DataPath(L"快捷条件"), HeldFile::kReading);
+  ASSERT_TRUE(held.held());
+  std::string during;
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{nullptr, DropText("x")},
+                                                 {nullptr, Command("qf:down:1")},
+                                                 {[&] {
+                                                    host.ReadData(L"快捷条件", &during);
+                                                    held.Release();
+                                                  },
+                                                  DropText("y")}});
+  EXPECT_NE(out.find("slot DataWrite -> -6"), std::string::npos) << out;
+  const std::vector<std::string> notices = Notices(out);
+  ASSERT_EQ(notices.size(), 3u) << out;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(notices[i].find("「快捷条件」没保存: 数据文件写不进去"), 0u) << notices[i];
+    EXPECT_EQ(notices[i].substr(notices[i].size() - 2), "|2") << notices[i];
+  }
+  EXPECT_EQ(notices[2], "已添加到快捷条件「y」|1");
+  EXPECT_EQ(during, file);
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+  EXPECT_EQ(now, "{\"条目\":[" + Row(2, "x") + "," + Row(1, "mine1") + "," + Row(3, "y") + "]}");
+}
+
+// A full file held at the start: the nine defaults standing in take the
+// drop, the merge after the release has no room for it. It is refused with
+// the limit notice (not one naming the file's last filter), the file keeps
+// its 60.
+TEST(Presetbar, AFilterAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string file = "{\"条目\":[";
+  for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Row(i, "f" + std::to_string(i));
+  file += "]}";
+  SidebarHostRun host(L"presetbar");
+  host.PutData(L"快捷条件", file);
+  HeldFile held(host.DataPath(L"快捷条件"));
+  ASSERT_TRUE(held.held());
+  std::string script = Script("");
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, DropText("new")}});
+  EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"快捷条件最多 60 条, 先移除几条再加|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+  EXPECT_EQ(now, file);
+  EXPECT_EQ(LastPush(out).find("\"new\""), std::string::npos) << LastPush(out);
+}
+
 // When the .bak of a file that did not parse cannot be written, the file is
 // not replaced either.
 TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {

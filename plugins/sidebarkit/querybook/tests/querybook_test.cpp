@@ -156,6 +156,65 @@ TEST(Querybook, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
   EXPECT_EQ(now, "{\"x\":1}");
 }
 
+// hosted.chain answering these search texts in turn (length, then text, each).
+std::string ChainAnswers(const std::vector<std::string>& texts) {
+  std::string answers;
+  for (const std::string& t : texts)
+    for (int twice = 0; twice < 2; ++twice)
+      answers += (answers.empty() ? "" : ",") + std::string("{\"text\":") + JsonText("{\"文本\":" + JsonText(t) + "}") + "}";
+  return "\"hosted.chain\":{\"answers\":[" + answers + "]}";
+}
+
+// A reader holding the file without delete sharing: the host cannot put the
+// new file in its place. The notice says so, naming the list; the search
+// stays in memory and goes into the file with the next save that works.
+TEST(Querybook, AWriteThatFailsIsToldAsAFailureAndTheSearchIsWrittenAtTheNextSave) {
+  const std::string file = "[" + Entry("1", "a", "qa") + "]";
+  SidebarHostRun host(L"querybook");
+  host.PutData(L"保存的搜索", file);
+  HeldFile held(host.DataPath(L"保存的搜索"), HeldFile::kReading);
+  ASSERT_TRUE(held.held());
+  std::string during;
+  const std::string out = host.RunSteps(
+      "{\"loop\":true,\"extensions\":{\"sidebar.set\":{}," + ChainAnswers({"qd", "qe"}) + "},\"calls\":[]}",
+      {{nullptr, Command("ss:save")}, {[&] {
+                                          host.ReadData(L"保存的搜索", &during);
+                                          held.Release();
+                                        },
+                                        Command("ss:save")}});
+  EXPECT_NE(out.find("slot DataWrite -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), (std::vector<std::string>{"「保存的搜索」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), "
+                                                    "改动先留着, 下次保存时一起写进文件|2",
+                                                    "已保存「qe」|1"}))
+      << out;
+  EXPECT_EQ(during, file);
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
+  EXPECT_EQ(now, "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "," + Entry("3", "qe", "qe") + "]");
+}
+
+// A full file held at the start: the empty list standing in takes the
+// search, the merge after the release has no room for it. It is refused with
+// the limit notice and the file keeps its 60.
+TEST(Querybook, ASearchSavedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string file = "[";
+  for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Entry(std::to_string(i), "e", "x" + std::to_string(i));
+  file += "]";
+  SidebarHostRun host(L"querybook");
+  host.PutData(L"保存的搜索", file);
+  HeldFile held(host.DataPath(L"保存的搜索"));
+  ASSERT_TRUE(held.held());
+  std::string script = Script("", Chain("new one"));
+  script.insert(1, "\"loop\":true,");
+  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, Command("ss:save")}});
+  EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
+  EXPECT_EQ(Notices(out), std::vector<std::string>{"保存的搜索最多 60 条, 先删几条|2"}) << out;
+  std::string now;
+  ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
+  EXPECT_EQ(now, file);
+  EXPECT_EQ(LastPush(out).find("new one"), std::string::npos) << LastPush(out);
+}
+
 TEST(Querybook, NamesWithQuotesBackslashesAndLineBreaksAreEscapedAndReadBackEqual) {
   SidebarHostRun host(L"querybook");
   const std::string name = "a\"b\\c\nd\te";
