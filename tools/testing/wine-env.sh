@@ -61,6 +61,39 @@ zem_wineserver() {
   if [ -x /usr/lib/wine/wineserver64 ]; then /usr/lib/wine/wineserver64 "$@"; else wineserver "$@"; fi
 }
 
+# zem_wine_register_fonts: in WINEPREFIX, the program's fonts replaced by one
+# installed font for both text layers (GDI's replacements; Wine's DirectWrite
+# takes the same names once the font is in its collection), and that font,
+# its monospace face and a symbol font registered in the Windows font folder:
+# DirectWrite sees only the font files the registry's font list names and it
+# can open (a new prefix names the Unix fonts by the Z: drive).
+zem_wine_register_fonts() {
+  local face font style
+  for face in "Segoe UI" "Segoe UI Semibold" "Microsoft YaHei UI"; do
+    DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+      /d "Noto Sans CJK SC" /f >/dev/null 2>&1
+  done
+  # The monospace face of the same font files.
+  DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Consolas" /t REG_SZ \
+    /d "Noto Sans Mono CJK SC" /f >/dev/null 2>&1
+  for style in Regular Bold; do
+    font=/usr/share/fonts/opentype/noto/NotoSansCJK-$style.ttc
+    [ -f "$font" ] || continue
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+      /v "Noto Sans CJK $style (TrueType)" /t REG_SZ /d "NotoSansCJK-$style.ttc" /f >/dev/null 2>&1
+  done
+  # Emoji and symbols the CJK font lacks (the sidebar's icons).
+  font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
+  if [ -f "$font" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+      /v "Symbola (TrueType)" /t REG_SZ /d "Symbola_hint.ttf" /f >/dev/null 2>&1
+  fi
+}
+
 # Creates the prefix once: no crash dialog (a crashing test would hang on it),
 # no Z: drive (no test may walk the whole Linux root), and T: mapped to the
 # build folder so test executables and their files have ordinary paths.
@@ -85,29 +118,7 @@ zem_wine_prepare_prefix() {
     # DirectWrite under Wine sees only registered fonts of the Windows font
     # folder (the Unix fonts GDI finds are not registered without a Z: drive).
     if [ ! -f "$WINEPREFIX/.zem-fonts-4" ]; then
-      for face in "Segoe UI" "Segoe UI Semibold" "Microsoft YaHei UI"; do
-        DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
-          /d "Noto Sans CJK SC" /f >/dev/null 2>&1
-      done
-      # The monospace face of the same font files.
-      DISPLAY= zem_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "Consolas" /t REG_SZ \
-        /d "Noto Sans Mono CJK SC" /f >/dev/null 2>&1
-      for style in Regular Bold; do
-        font=/usr/share/fonts/opentype/noto/NotoSansCJK-$style.ttc
-        [ -f "$font" ] || continue
-        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-        ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-        DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
-          /v "Noto Sans CJK $style (TrueType)" /t REG_SZ /d "NotoSansCJK-$style.ttc" /f >/dev/null 2>&1
-      done
-      # Emoji and symbols the CJK font lacks (the sidebar's icons).
-      font=/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf
-      if [ -f "$font" ]; then
-        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
-        ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-        DISPLAY= zem_wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
-          /v "Symbola (TrueType)" /t REG_SZ /d "Symbola_hint.ttf" /f >/dev/null 2>&1
-      fi
+      zem_wine_register_fonts
       # The harness's persistent wineserver must be the first one; when it
       # already runs (an older prefix updated during a run) it served these
       # calls and waiting for it would never end.

@@ -356,8 +356,13 @@ int ZemStartDrawingBackEnd(int setting, const ZemBackEndStarters& s) {
   if (setting == 1) {
     if (s.gdiplus && s.gdiplus()) return 1;
     if (s.settingToDirect2D) s.settingToDirect2D();
+    return s.direct2d && s.direct2d() ? 2 : 0;
   }
-  return s.direct2d && s.direct2d() ? 2 : 0;
+  if (!s.direct2d || !s.direct2d()) return 0;
+  if (!s.direct2dDrawsText || s.direct2dDrawsText() || !s.stopDirect2D) return 2;
+  s.stopDirect2D();
+  if (s.gdiplus && s.gdiplus()) return 1;
+  return s.direct2d() ? 2 : 0;
 }
 
 ZemStartRect ZemFurtherWindowStartRect(const ZemFurtherWindowFacts& f) {

@@ -22,12 +22,16 @@ void ZemNewSearchWindow(int profileIndex);
 
 // Starts the drawing back end the setting asks for (1 GDI+, else Direct2D).
 // A GDI+ that fails falls back to Direct2D and turns the setting to it, so
-// the next configuration save records the back end that runs. Returns 1
-// for GDI+, 2 for Direct2D, 0 when neither started.
+// the next configuration save records the back end that runs. A Direct2D
+// that cannot draw text is stopped and GDI+ draws for the session (the
+// setting stays); when GDI+ does not start either, Direct2D is started again.
+// Returns 1 for GDI+, 2 for Direct2D, 0 when neither started.
 struct ZemBackEndStarters {
   bool (*gdiplus)() = nullptr;
   bool (*direct2d)() = nullptr;
   void (*settingToDirect2D)() = nullptr;
+  bool (*direct2dDrawsText)() = nullptr;
+  void (*stopDirect2D)() = nullptr;
 };
 int ZemStartDrawingBackEnd(int setting, const ZemBackEndStarters& starters);
 

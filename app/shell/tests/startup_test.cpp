@@ -129,7 +129,7 @@ TEST(Startup, TheProgramPathIsReadWhole) {
 }
 
 std::string g_started;
-bool g_gdiplusStarts = false, g_direct2dStarts = false;
+bool g_gdiplusStarts = false, g_direct2dStarts = false, g_direct2dDrawsText = true;
 
 TEST(Startup, TheDrawingBackEndFallsBackToDirect2DAndRecordsIt) {
   ZemBackEndStarters s;
@@ -142,22 +142,34 @@ TEST(Startup, TheDrawingBackEndFallsBackToDirect2DAndRecordsIt) {
     return g_direct2dStarts;
   };
   s.settingToDirect2D = [] { g_started += "setting=d2d "; };
+  s.direct2dDrawsText = [] {
+    g_started += "text? ";
+    return g_direct2dDrawsText;
+  };
+  s.stopDirect2D = [] { g_started += "stop-d2d "; };
   struct Case {
     int setting;
     bool gdiplus, direct2d;
     int result;
     const char* calls;
+    bool text = true;
   } cases[] = {
       {1, true, true, 1, "gdiplus "},
       {1, false, true, 2, "gdiplus setting=d2d d2d "},
       {1, false, false, 0, "gdiplus setting=d2d d2d "},
-      {0, true, true, 2, "d2d "},
+      {0, true, true, 2, "d2d text? "},
       {0, true, false, 0, "d2d "},
+      // A Direct2D without fonts hands the session to GDI+ and keeps the
+      // setting; without GDI+ it runs again rather than nothing.
+      {0, true, true, 1, "d2d text? stop-d2d gdiplus ", false},
+      {0, false, true, 2, "d2d text? stop-d2d gdiplus d2d ", false},
+      {1, false, true, 2, "gdiplus setting=d2d d2d ", false},
   };
   for (const Case& c : cases) {
     g_started.clear();
     g_gdiplusStarts = c.gdiplus;
     g_direct2dStarts = c.direct2d;
+    g_direct2dDrawsText = c.text;
     EXPECT_EQ(ZemStartDrawingBackEnd(c.setting, s), c.result) << c.setting << c.gdiplus << c.direct2d;
     EXPECT_EQ(g_started, c.calls) << c.setting << c.gdiplus << c.direct2d;
   }

@@ -140,6 +140,12 @@ bool ZemDrawingStart() {
   starters.gdiplus = [] { return !ZemDebugSwitch("ZEM_DEBUG_NO_GDIPLUS") && ZemInitGdiPlus(); };
   starters.direct2d = ZemInitDirect2D;
   starters.settingToDirect2D = [] { ZemConfigSetDrawingEngine(0); };
+  starters.direct2dDrawsText = [] {
+    if (ZemD2DDrawsText()) return true;
+    ZemDebugLog("drawing d2d cannot draw text (%s): gdiplus for this session", ZemD2DTextProblem().c_str());
+    return false;
+  };
+  starters.stopDirect2D = ZemShutdownDirect2D;
   g_backEnd = ZemStartDrawingBackEnd(setting, starters);
   ZemDebugLog("drawing %s", g_backEnd == 1 ? "gdiplus" : g_backEnd == 2 ? "d2d" : "none");
   if (!g_backEnd) return false;

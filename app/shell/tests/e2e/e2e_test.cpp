@@ -463,6 +463,89 @@ TEST_F(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
 }
 
 
+// The font list a new prefix holds, in the case's own prefix (run-e2e.sh
+// copies it for this case and takes the fonts out of its font folder): every
+// Unix font by the Z: drive, which the prefix does not have, and no font of
+// the Windows font folder. Written just before the program starts, since any
+// process's GDI rewrites the list with the paths it can reach.
+void WriteNewPrefixFontList() {
+  const struct {
+    HKEY root;
+    const wchar_t* key;
+  } lists[] = {{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts"},
+               {HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Fonts"},
+               {HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\External Fonts"}};
+  for (const auto& list : lists) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(list.root, list.key, 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS) continue;
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    wchar_t name[512], data[1024];
+    for (DWORD i = 0;; ++i) {
+      DWORD nameLength = 512, dataBytes = sizeof data, type = 0;
+      if (RegEnumValueW(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data), &dataBytes) !=
+          ERROR_SUCCESS)
+        break;
+      if (type == REG_SZ) values.emplace_back(name, std::wstring(data, wcsnlen(data, dataBytes / sizeof(wchar_t))));
+    }
+    for (const auto& [valueName, path] : values) {
+      const std::wstring unix = L"\\??\\unix\\";
+      if (path.compare(0, unix.size(), unix) == 0) {
+        const std::wstring onZ = L"Z:\\" + path.substr(unix.size());
+        RegSetValueExW(key, valueName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(onZ.c_str()),
+                       static_cast<DWORD>((onZ.size() + 1) * sizeof(wchar_t)));
+      } else if (path.find(L'\\') == std::wstring::npos) {
+        RegDeleteValueW(key, valueName.c_str());
+      }
+    }
+    RegCloseKey(key);
+  }
+}
+
+// Light pixels (text on the dark default skin) in a rectangle of a capture.
+int LightPixels(const ZemImage& shot, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom && y < shot.height; ++y) {
+    for (int x = left; x < right && x < shot.width; ++x) {
+      const uint32_t c = shot.At(x, y);
+      if (((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150 || (c & 0xFF) > 150) ++n;
+    }
+  }
+  return n;
+}
+
+// A new user's first start with the default back end, on a display, on a
+// prefix in the font state a new prefix has: the typed query's one result
+// shows its name in the list's name column.
+TEST_F(E2E, TheFirstStartOnANewPrefixDrawsTheNamesWithTheDefaultBackEnd) {
+  ASSERT_TRUE(getenv("ZEM_DEBUG_DRAWING") == nullptr) << "the default back end";
+  WriteNewPrefixFontList();
+  DeleteFileW(LogPath().c_str());
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready loaded"));
+  ASSERT_GT(WaitSearchesSettled(10000), 0) << ReadAll(LogPath());
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  const int submitted = CountInLog("search-submit");
+  Type(h, L"报告2024");
+  for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
+  ASSERT_EQ(WaitSearchesSettled(10000), 1) << ReadAll(LogPath());
+  // The row's name cell ("报告2024.docx", the row 70..98 below the column
+  // headers) right of its icon, and the box's typed text; the list takes the
+  // search at a refresh tick.
+  int name = 0, box = 0;
+  ZemImage shot;
+  for (int tries = 0; tries < 20 && name < 60; ++tries) {
+    ZemPumpMessages(250);
+    ASSERT_TRUE(ZemCaptureWindowFromScreen(h, &shot));
+    name = LightPixels(shot, 240, 70, 340, 98);
+    box = LightPixels(shot, 160, 8, 300, 32);
+  }
+  const std::string log = ReadAll(LogPath());
+  if (name < 60) ZemWritePng(Dir() + L"\\first-start.png", shot);
+  EXPECT_GE(name, 60) << log;
+  EXPECT_GE(box, 40) << log;
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
 // The right button on the tray icon opens the program's own popup menu, 180 px
 // wide at 96 DPI, at the cursor.
 TEST_F(E2E, TheTrayIconOpensTheProgramsMenu) {

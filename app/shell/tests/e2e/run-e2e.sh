@@ -20,6 +20,15 @@ export ZEM_BUILD_DIR="$build" WINEPREFIX="$build/wineprefix"
 . "$root/tools/testing/e2e-prefix.sh"
 zem_e2e_prefix
 case_name=$(echo "$filter" | tr -c 'A-Za-z0-9\n' '_')
+if [ -n "${ZEM_E2E_NEW_PREFIX_FONTS:-}" ]; then
+  # The worker's prefix copied for the case, without the fonts registered in
+  # its font folder (the case writes a new prefix's font list itself).
+  rm -rf "$build/e2e/$case_name.prefix"
+  mkdir -p "$build/e2e"
+  zem_e2e_copy_prefix "$WINEPREFIX" "$build/e2e/$case_name.prefix"
+  export WINEPREFIX="$build/e2e/$case_name.prefix"
+  rm -f "$WINEPREFIX/drive_c/windows/Fonts/"*
+fi
 dir=$(zem_e2e_case_dir "$case_name")
 cp "$driver" "$dir/"
 for extra in "${@:4}"; do cp "$extra" "$dir/"; done
@@ -34,7 +43,7 @@ stop_case() {
   [ -z "$zem_e2e_xvfb" ] || kill "$zem_e2e_xvfb" 2>/dev/null || true
   # A passed case leaves no copy of the program folder behind (a failed one
   # keeps it to be looked at).
-  if [ "$rc" = 0 ]; then rm -rf "$dir" "$dir.display" "$WINEPREFIX/drive_c/e2e/$case_name"; fi
+  if [ "$rc" = 0 ]; then rm -rf "$dir" "$dir.display" "$WINEPREFIX/drive_c/e2e/$case_name" "$dir.prefix"; fi
 }
 trap stop_case EXIT
 zem_e2e_display "$dir"
@@ -64,8 +73,10 @@ PY
 fi
 zem_wineserver -p </dev/null >/dev/null 2>&1 || true
 zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$y_type" /f >/dev/null 2>&1
-# The goldens are GDI+ pictures. The first-run guide would take the typing.
-export ZEM_DEBUG_DRAWING=gdiplus ZEM_DEBUG_NO_GUIDE=1
+# The goldens are GDI+ pictures (the new-prefix case draws with the default
+# back end). The first-run guide would take the typing.
+[ -n "${ZEM_E2E_NEW_PREFIX_FONTS:-}" ] || export ZEM_DEBUG_DRAWING=gdiplus
+export ZEM_DEBUG_NO_GUIDE=1
 export ZEM_E2E_DIR="C:\\e2e\\$case_name"
 # A trash of the case's own (Wine's recycle bin), seen as its trash folder.
 export XDG_DATA_HOME="$dir/trash"

@@ -13,8 +13,14 @@
 #include <wincodec.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "app/base/debug_switches.h"
+#include "app/base/program_utils.h"
 
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/render/device_resources.h"
@@ -32,6 +38,20 @@ bool g_comStarted = false;
 int g_lastInterpolation = -1;
 std::unordered_map<ID2D1RenderTarget*, ID2D1Layer*> g_layers;
 std::unordered_map<IDWriteTextFormat*, IDWriteInlineObject*> g_signs;
+// The system font collection and, by asked name, the family a format gets.
+IDWriteFontCollection* g_fonts = nullptr;
+std::unordered_map<std::wstring, std::wstring> g_families;
+std::set<std::pair<std::string, HRESULT>> g_reported;
+std::string g_textProblem;
+
+// Families tried, in order, when a format's own is not installed.
+const wchar_t* const kFallbackFamilies[] = {L"Segoe UI", L"Microsoft YaHei UI", L"Noto Sans CJK SC", L"Tahoma",
+                                             L"Arial", L"DejaVu Sans"};
+
+// A failed call is written to the debug log once per call and result.
+void ReportOnce(const char* call, HRESULT hr) {
+  if (g_reported.insert({call, hr}).second) ZemDebugLog("d2d %s failed 0x%08lx", call, static_cast<unsigned long>(hr));
+}
 
 template <typename T>
 void SafeRelease(T** p) {
@@ -79,6 +99,74 @@ ID2D1DeviceContext* ContextOf(ID2D1RenderTarget* rt) {
   ID2D1DeviceContext* dc = nullptr;
   if (!rt || FAILED(rt->QueryInterface(IID_ID2D1DeviceContext, reinterpret_cast<void**>(&dc)))) return nullptr;
   return dc;
+}
+
+// A family is usable when the collection holds it and its first font opens.
+bool FamilyUsable(IDWriteFontCollection* fonts, const wchar_t* name) {
+  if (!fonts || !name || !*name) return false;
+  UINT32 index = 0;
+  BOOL exists = FALSE;
+  if (FAILED(fonts->FindFamilyName(name, &index, &exists)) || !exists) return false;
+  IDWriteFontFamily* family = nullptr;
+  IDWriteFont* font = nullptr;
+  IDWriteFontFace* face = nullptr;
+  bool ok = SUCCEEDED(fonts->GetFontFamily(index, &family)) && family &&
+            SUCCEEDED(family->GetFirstMatchingFont(DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+                                                   DWRITE_FONT_STYLE_NORMAL, &font)) &&
+            font && SUCCEEDED(font->CreateFontFace(&face)) && face;
+  SafeRelease(&face);
+  SafeRelease(&font);
+  SafeRelease(&family);
+  return ok;
+}
+
+std::wstring FirstFamilyOf(IDWriteFontCollection* fonts) {
+  const UINT32 n = fonts ? fonts->GetFontFamilyCount() : 0;
+  for (UINT32 i = 0; i < n; ++i) {
+    IDWriteFontFamily* family = nullptr;
+    IDWriteLocalizedStrings* names = nullptr;
+    std::wstring name;
+    if (SUCCEEDED(fonts->GetFontFamily(i, &family)) && family && SUCCEEDED(family->GetFamilyNames(&names)) && names) {
+      UINT32 length = 0;
+      if (SUCCEEDED(names->GetStringLength(0, &length))) {
+        name.resize(length + 1);
+        if (FAILED(names->GetString(0, &name[0], length + 1))) name.clear();
+        else name.resize(length);
+      }
+    }
+    SafeRelease(&names);
+    SafeRelease(&family);
+    if (!name.empty() && FamilyUsable(fonts, name.c_str())) return name;
+  }
+  return L"";
+}
+
+// The family a format asked for as `asked` is made with: the asked one when it
+// is installed, else the first installed fallback, else any installed family;
+// empty when the collection has none. The system collection's answers are kept.
+std::wstring FamilyFor(const wchar_t* asked, IDWriteFontCollection* collection) {
+  const std::wstring name = asked && *asked ? asked : L"Segoe UI";
+  IDWriteFontCollection* fonts = collection ? collection : g_fonts;
+  if (!collection) {
+    auto it = g_families.find(name);
+    if (it != g_families.end()) return it->second;
+  }
+  std::wstring chosen;
+  if (FamilyUsable(fonts, name.c_str())) {
+    chosen = name;
+  } else {
+    for (const wchar_t* f : kFallbackFamilies) {
+      if (FamilyUsable(fonts, f)) {
+        chosen = f;
+        break;
+      }
+    }
+    if (chosen.empty()) chosen = FirstFamilyOf(fonts);
+    ZemDebugLog("d2d font family \"%s\" is not installed: \"%s\"", ZemWideToUtf8(name).c_str(),
+                chosen.empty() ? "(none)" : ZemWideToUtf8(chosen).c_str());
+  }
+  if (!collection) g_families[name] = chosen;
+  return chosen;
 }
 
 // Surface.
@@ -155,12 +243,18 @@ void FillEllipse(ZemRenderTarget* t, const ZemEllipse* e, ZemBrush* b) {
 }
 void DrawText(ZemRenderTarget* t, const wchar_t* s, uint32_t n, ZemTextFormat* f, const ZemRect* box, ZemBrush* b,
               uint32_t options, uint32_t mode) {
+  if (RT(t) && s && n && box && (!TF(f) || !BR(b))) {
+    ReportOnce(TF(f) ? "DrawText without a brush" : "DrawText without a format", E_INVALIDARG);
+  }
   if (RT(t) && s && TF(f) && box && BR(b)) {
     RT(t)->DrawText(s, n, TF(f), R(box), BR(b), static_cast<D2D1_DRAW_TEXT_OPTIONS>(options),
                     static_cast<DWRITE_MEASURING_MODE>(mode));
   }
 }
 void DrawTextLayout(ZemRenderTarget* t, ZemPoint o, ZemTextLayout* l, ZemBrush* b, uint32_t options) {
+  if (RT(t) && (!TL(l) || !BR(b))) {
+    ReportOnce(TL(l) ? "DrawTextLayout without a brush" : "DrawTextLayout without a layout", E_INVALIDARG);
+  }
   if (RT(t) && TL(l) && BR(b)) RT(t)->DrawTextLayout(P(o), TL(l), BR(b), static_cast<D2D1_DRAW_TEXT_OPTIONS>(options));
 }
 void PushClip(ZemRenderTarget* t, const ZemRect* r, int32_t aa) {
@@ -257,7 +351,10 @@ int32_t CreateSolidBrush(ZemRenderTarget* t, const ZemColor* c, ZemBrush** out) 
   ID2D1SolidColorBrush* b = nullptr;
   const D2D1_COLOR_F col = C(c);
   const HRESULT hr = RT(t)->CreateSolidColorBrush(&col, nullptr, &b);
-  if (FAILED(hr) || !b) return Code(FAILED(hr) ? hr : E_FAIL);
+  if (FAILED(hr) || !b) {
+    ReportOnce("CreateSolidColorBrush", FAILED(hr) ? hr : E_FAIL);
+    return Code(FAILED(hr) ? hr : E_FAIL);
+  }
   *out = new ZemSolidBrush(static_cast<ID2D1Brush*>(b));
   return 0;
 }
@@ -265,7 +362,11 @@ ID2D1GradientStopCollection* Stops(ID2D1RenderTarget* rt, const ZemGradientStop*
   std::vector<D2D1_GRADIENT_STOP> s(n);
   for (uint32_t i = 0; i < n; ++i) s[i] = D2D1_GRADIENT_STOP{stops[i].position, C(&stops[i].color)};
   ID2D1GradientStopCollection* coll = nullptr;
-  if (FAILED(rt->CreateGradientStopCollection(s.data(), n, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, &coll))) return nullptr;
+  const HRESULT hr = rt->CreateGradientStopCollection(s.data(), n, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP, &coll);
+  if (FAILED(hr)) {
+    ReportOnce("CreateGradientStopCollection", hr);
+    return nullptr;
+  }
   return coll;
 }
 int32_t CreateLinearBrush(ZemRenderTarget* t, ZemPoint a, ZemPoint z, const ZemGradientStop* stops, uint32_t n,
@@ -277,7 +378,10 @@ int32_t CreateLinearBrush(ZemRenderTarget* t, ZemPoint a, ZemPoint z, const ZemG
   const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES lp = D2D1::LinearGradientBrushProperties(P(a), P(z));
   const HRESULT hr = RT(t)->CreateLinearGradientBrush(&lp, nullptr, coll, &b);
   coll->Release();
-  if (FAILED(hr) || !b) return Code(FAILED(hr) ? hr : E_FAIL);
+  if (FAILED(hr) || !b) {
+    ReportOnce("CreateLinearGradientBrush", FAILED(hr) ? hr : E_FAIL);
+    return Code(FAILED(hr) ? hr : E_FAIL);
+  }
   *out = new ZemGradientBrush(static_cast<ID2D1Brush*>(b));
   return 0;
 }
@@ -290,7 +394,10 @@ int32_t CreateRadialBrush(ZemRenderTarget* t, ZemPoint c, ZemPoint off, float rx
   const D2D1_RADIAL_GRADIENT_BRUSH_PROPERTIES rp = D2D1::RadialGradientBrushProperties(P(c), P(off), rx, ry);
   const HRESULT hr = RT(t)->CreateRadialGradientBrush(&rp, nullptr, coll, &b);
   coll->Release();
-  if (FAILED(hr) || !b) return Code(FAILED(hr) ? hr : E_FAIL);
+  if (FAILED(hr) || !b) {
+    ReportOnce("CreateRadialGradientBrush", FAILED(hr) ? hr : E_FAIL);
+    return Code(FAILED(hr) ? hr : E_FAIL);
+  }
   *out = new ZemGradientBrush(static_cast<ID2D1Brush*>(b));
   return 0;
 }
@@ -336,7 +443,11 @@ int32_t SetRangeStyle(ZemTextLayout* l, int32_t s, ZemTextRange r) {
   return TL(l) ? Code(TL(l)->SetFontStyle(static_cast<DWRITE_FONT_STYLE>(s), TR(r))) : Code(E_INVALIDARG);
 }
 int32_t SetRangeFamily(ZemTextLayout* l, const wchar_t* f, ZemTextRange r) {
-  return TL(l) && f ? Code(TL(l)->SetFontFamilyName(f, TR(r))) : Code(E_INVALIDARG);
+  if (!TL(l) || !f) return Code(E_INVALIDARG);
+  const std::wstring family = FamilyFor(f, nullptr);
+  const HRESULT hr = TL(l)->SetFontFamilyName(family.empty() ? f : family.c_str(), TR(r));
+  if (FAILED(hr)) ReportOnce("SetFontFamilyName", hr);
+  return Code(hr);
 }
 int32_t SetRangeSize(ZemTextLayout* l, float s, ZemTextRange r) {
   return TL(l) ? Code(TL(l)->SetFontSize(s, TR(r))) : Code(E_INVALIDARG);
@@ -389,9 +500,10 @@ void SetFormatEllipsis(ZemTextFormat* f) {
   auto it = g_signs.find(tf);
   if (it != g_signs.end()) {
     sign = it->second;
-  } else if (SUCCEEDED(g_dwrite->CreateEllipsisTrimmingSign(tf, &sign)) && sign) {
+  } else if (const HRESULT hr = g_dwrite->CreateEllipsisTrimmingSign(tf, &sign); SUCCEEDED(hr) && sign) {
     g_signs[tf] = sign;
   } else {
+    ReportOnce("CreateEllipsisTrimmingSign", FAILED(hr) ? hr : E_FAIL);
     sign = nullptr;
   }
   tf->SetTrimming(&kTrimming, sign);
@@ -399,7 +511,11 @@ void SetFormatEllipsis(ZemTextFormat* f) {
 void SetLayoutEllipsis(ZemTextLayout* l) {
   IDWriteTextLayout* tl = TL(l);
   IDWriteInlineObject* sign = nullptr;
-  if (!tl || !g_dwrite || FAILED(g_dwrite->CreateEllipsisTrimmingSign(tl, &sign)) || !sign) return;
+  if (!tl || !g_dwrite) return;
+  if (const HRESULT hr = g_dwrite->CreateEllipsisTrimmingSign(tl, &sign); FAILED(hr) || !sign) {
+    ReportOnce("CreateEllipsisTrimmingSign", FAILED(hr) ? hr : E_FAIL);
+    return;
+  }
   tl->SetTrimming(&kTrimming, sign);
   sign->Release();
 }
@@ -499,12 +615,31 @@ void FreeGeometry(void* native) {
 int32_t CreateTextFormat(const wchar_t* family, void* collection, int32_t weight, int32_t style, int32_t stretch,
                          float size, const wchar_t* locale, ZemTextFormat** out) {
   if (!g_dwrite || !out) return Code(E_INVALIDARG);
+  auto* fonts = static_cast<IDWriteFontCollection*>(collection);
+  const std::wstring chosen = FamilyFor(family, fonts);
+  if (chosen.empty()) {
+    ReportOnce("CreateTextFormat: no installed font family", DWRITE_E_NOFONT);
+    return Code(DWRITE_E_NOFONT);
+  }
   IDWriteTextFormat* f = nullptr;
-  const HRESULT hr = g_dwrite->CreateTextFormat(
-      family ? family : L"Segoe UI", static_cast<IDWriteFontCollection*>(collection),
-      static_cast<DWRITE_FONT_WEIGHT>(weight), static_cast<DWRITE_FONT_STYLE>(style),
-      static_cast<DWRITE_FONT_STRETCH>(stretch), size, locale ? locale : L"", &f);
-  if (FAILED(hr) || !f) return Code(FAILED(hr) ? hr : E_FAIL);
+  auto make = [&](const std::wstring& name) {
+    return g_dwrite->CreateTextFormat(name.c_str(), fonts, static_cast<DWRITE_FONT_WEIGHT>(weight),
+                                      static_cast<DWRITE_FONT_STYLE>(style), static_cast<DWRITE_FONT_STRETCH>(stretch),
+                                      size, locale ? locale : L"", &f);
+  };
+  HRESULT hr = make(chosen);
+  if (FAILED(hr) || !f) {
+    // Once more with the first fallback that differs (another family may load).
+    ReportOnce("CreateTextFormat", FAILED(hr) ? hr : E_FAIL);
+    f = nullptr;
+    for (const wchar_t* other : kFallbackFamilies) {
+      if (chosen != other && FamilyUsable(fonts ? fonts : g_fonts, other)) {
+        hr = make(other);
+        break;
+      }
+    }
+    if (FAILED(hr) || !f) return Code(FAILED(hr) ? hr : E_FAIL);
+  }
   *out = new ZemHandle(f);
   return 0;
 }
@@ -532,7 +667,10 @@ int32_t CreateTextLayout(const wchar_t* s, uint32_t n, ZemTextFormat* f, float m
   if (!g_dwrite || !TF(f) || !out) return Code(E_INVALIDARG);
   IDWriteTextLayout* l = nullptr;
   const HRESULT hr = g_dwrite->CreateTextLayout(s ? s : L"", s ? n : 0, TF(f), mw, mh, &l);
-  if (FAILED(hr) || !l) return Code(FAILED(hr) ? hr : E_FAIL);
+  if (FAILED(hr) || !l) {
+    ReportOnce("CreateTextLayout", FAILED(hr) ? hr : E_FAIL);
+    return Code(FAILED(hr) ? hr : E_FAIL);
+  }
   *out = new ZemHandle(l);
   return 0;
 }
@@ -540,7 +678,10 @@ int32_t GetLayoutMetrics(ZemTextLayout* l, ZemTextMetrics* out) {
   if (!TL(l) || !out) return Code(E_INVALIDARG);
   DWRITE_TEXT_METRICS m{};
   const HRESULT hr = TL(l)->GetMetrics(&m);
-  if (FAILED(hr)) return Code(hr);
+  if (FAILED(hr)) {
+    ReportOnce("GetMetrics", hr);
+    return Code(hr);
+  }
   *out = ZemTextMetrics{m.left, m.top, m.width, m.widthIncludingTrailingWhitespace, m.height};
   return 0;
 }
@@ -603,6 +744,15 @@ bool ZemInitDirect2D() {
     return false;
   }
   ZemImagingFactory = wic;
+  g_families.clear();
+  g_textProblem.clear();
+  if (const HRESULT fonts = g_dwrite->GetSystemFontCollection(&g_fonts, FALSE); FAILED(fonts) || !g_fonts) {
+    g_fonts = nullptr;
+    ReportOnce("GetSystemFontCollection", FAILED(fonts) ? fonts : E_FAIL);
+    g_textProblem = "no system font collection";
+  } else if (g_fonts->GetFontFamilyCount() == 0 || FamilyFor(L"Segoe UI", nullptr).empty()) {
+    g_textProblem = "no font family installed";
+  }
   delete ZemTextFactory;
   ZemTextFactory = new ZemHandle(g_dwrite);
   FLOAT gamma = 1, contrast = 1, clearType = 1;
@@ -644,6 +794,8 @@ void ZemShutdownDirect2D() {
     g_roundStrokeUses = 0;
   }
   SafeRelease(&g_params);
+  SafeRelease(&g_fonts);
+  g_families.clear();
   delete ZemTextFactory;
   ZemTextFactory = nullptr;
   SafeRelease(&g_dwrite);
@@ -661,3 +813,5 @@ const void* ZemD2DRoundStrokeNative() { return g_roundStroke; }
 size_t ZemD2DLayerCacheSize() { return g_layers.size(); }
 size_t ZemD2DTrimmingCacheSize() { return g_signs.size(); }
 int ZemD2DLastInterpolation() { return g_lastInterpolation; }
+bool ZemD2DDrawsText() { return g_textProblem.empty(); }
+std::string ZemD2DTextProblem() { return g_textProblem; }

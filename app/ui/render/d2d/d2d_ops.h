@@ -4,6 +4,8 @@
 // DirectWrite call on the handle's native object. The Direct2D factory is
 // single-threaded: UI thread only.
 #pragma once
+#include <string>
+
 #include "app/ui/render/render_ops.h"
 
 extern const ZemRenderOps ZemD2DRenderOps;
@@ -12,6 +14,12 @@ extern const ZemRenderOps ZemD2DRenderOps;
 // is active. False (nothing kept) when a factory cannot be made.
 bool ZemInitDirect2D();
 void ZemShutdownDirect2D();
+
+// After a start: false when DirectWrite has no font to draw text with (no
+// system collection, or no installed family); the reason for the log. A format
+// whose family is not installed is made with an installed fallback family.
+bool ZemD2DDrawsText();
+std::string ZemD2DTextProblem();
 
 // Drops the cached layer of a target (its entry is also dropped by FreeTarget).
 void ZemForgetTargetLayer(ZemRenderTarget* target);

@@ -3,9 +3,13 @@
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/base/win32.h"
 #include <dwrite.h>
 
+#include "app/base/debug_switches.h"
+#include "app/base/program_utils.h"
 #include "app/testing/screenshot.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/skin/palette.h"
@@ -77,6 +81,43 @@ TEST_F(Direct2D, TableIsCompleteAndActive) {
   ASSERT_NE(ZemTextFactory, nullptr);
   EXPECT_NE(ZemTextFactory->native, nullptr);
   EXPECT_NE(ZemImagingFactory, nullptr);
+}
+
+// A failed text call is written to the debug log once per call and result,
+// with its HRESULT, and stores no handle. (Before any other case logs: the
+// process opens its log at the first line.)
+TEST_F(Direct2D, FailedTextCallsAreLoggedOnceWithTheirResult) {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"zem-d2d-text-log.txt";
+  DeleteFileW(path.c_str());
+  SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", path.c_str());
+  ASSERT_TRUE(ZemDebugLogEnabled()) << "a line was logged before this case";
+  ZemBrush* white = Solid({1, 1, 1, 1});
+  for (int i = 0; i < 2; ++i) {
+    ZemTextFormat* f = nullptr;
+    EXPECT_LT(ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, -1, L"zh-cn", &f), 0);
+    EXPECT_EQ(f, nullptr);
+    ops().BeginDraw(target);
+    const ZemRect box{0, 0, 100, 20};
+    ops().DrawText(target, L"abc", 3, nullptr, &box, white, 0, 0);
+    ops().EndDraw(target);
+  }
+  std::string log;
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buf, sizeof buf, &got, nullptr) && got) log.append(buf, got);
+  CloseHandle(file);
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("d2d CreateTextFormat failed 0x80070057"), 1) << log;
+  EXPECT_EQ(count("d2d DrawText without a format failed 0x80070057"), 1) << log;
 }
 
 TEST_F(Direct2D, TargetsAndFills) {
@@ -321,6 +362,51 @@ TEST_F(Direct2D, FormatEllipsisDrawsTheTrimmingSign) {
   // Freeing the format drops its sign.
   ZemReleaseTextFormat(f);
   EXPECT_EQ(ZemD2DTrimmingCacheSize(), 0u);
+}
+
+// A format or range whose family is not installed is made with an installed
+// one (DirectWrite would find no font for it); an installed family is kept.
+TEST_F(Direct2D, FamiliesThatAreNotInstalledGetAnInstalledOne) {
+  EXPECT_TRUE(ZemD2DDrawsText()) << ZemD2DTextProblem();
+  IDWriteFontCollection* fonts = nullptr;
+  ASSERT_EQ(static_cast<IDWriteFactory*>(ZemTextFactory->native)->GetSystemFontCollection(&fonts, FALSE), S_OK);
+  auto installed = [&](const std::wstring& name) {
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    return SUCCEEDED(fonts->FindFamilyName(name.c_str(), &index, &exists)) && exists;
+  };
+  auto familyOf = [](IDWriteTextFormat* f, UINT32 at = 0) {
+    wchar_t name[100] = {};
+    if (auto* l = at ? static_cast<IDWriteTextLayout*>(f) : nullptr) {
+      l->GetFontFamilyName(at, name, 100, nullptr);
+    } else {
+      f->GetFontFamilyName(name, 100);
+    }
+    return std::wstring(name);
+  };
+  const std::wstring text = L"Tolvar 文件";
+  const struct {
+    const wchar_t* family;
+    bool kept;
+  } cases[] = {{L"Segoe UI", true}, {L"Zem No Such Family", false}, {L"", false}};
+  for (const auto& c : cases) {
+    ZemTextFormat* f = nullptr;
+    ASSERT_EQ(ops().CreateTextFormat(c.family, nullptr, 400, 0, 5, 14, L"zh-cn", &f), 0) << c.family;
+    const std::wstring family = familyOf(static_cast<IDWriteTextFormat*>(f->native));
+    EXPECT_TRUE(installed(family)) << c.family << " -> " << ZemWideToUtf8(family);
+    if (c.kept) EXPECT_EQ(family, c.family);
+    ZemTextLayout* l = nullptr;
+    ASSERT_EQ(ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, 200, 30, &l), 0);
+    // A range set to a missing family gets one that is installed too.
+    EXPECT_EQ(ops().SetRangeFamily(l, L"Zem No Such Family", ZemTextRange{2, 3}), 0);
+    EXPECT_TRUE(installed(familyOf(static_cast<IDWriteTextFormat*>(l->native), 3)));
+    CountingRenderer r;
+    ASSERT_EQ(static_cast<IDWriteTextLayout*>(l->native)->Draw(nullptr, &r, 0, 0), S_OK);
+    EXPECT_EQ(r.drawn, text) << c.family;
+    ZemCachedLayoutFree(l);
+    ZemReleaseTextFormat(f);
+  }
+  fonts->Release();
 }
 
 }  // namespace
