@@ -166,7 +166,14 @@ while time.time() - t < 5 and not ok:
 check(ok, f"/ping within 5 s after 500 connections ({time.time() - t:.2f} s)")
 
 # A stray byte in a text argument comes back as U+FFFD: every body is UTF-8
-# JSON (the client checks every body; these echo what was sent).
+# JSON (the client checks every body; these echo what was sent). The search
+# names an unknown field only beside rows, so the index must have some first:
+# the program answers before its first build ends.
+for _ in range(120):
+    st, body, _ = request("GET", "/stats", {"X-Token": TOKEN})
+    if st == 200 and json.loads(body).get("文件总数", 0) > 0 and not json.loads(body).get("正在扫描"):
+        break
+    time.sleep(0.25)
 q = urllib.parse.quote
 for method, path, extra in (
         ("GET", "/search?" + q("条件") + "=*&" + q("字段") + "=path,a%FF", {}),
