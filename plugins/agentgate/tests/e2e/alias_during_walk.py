@@ -60,7 +60,8 @@ check(st == 200 and alias is None, f"the built index holds {TARGET} without an a
 mark = log_size()
 check(agclient.end_program(), "the first start ended at the log-off")
 text = log_since(mark)
-check(text.count("index-save ok") == 1 and index.is_file(), f"the first start saved the index: ...{text[-1500:]}")
+check(text.count("index-save ok") == 1 and index.is_file(),
+      f"the first start saved the index: {[line for line in text.splitlines() if 'index-save' in line]}")
 built = index.stat().st_size if index.is_file() else 0
 
 # ---- start 2: loads it, walks Y: aside; the alias is set during the walk
@@ -77,9 +78,10 @@ check("index-ready scan" not in log_since(mark), "the walk of Y: still ran when 
 check(agclient.end_program(), "the second start ended at the log-off")
 text = log_since(mark)
 # The exit came during the walk (its merge would log index-ready scan).
-check("index-ready scan" not in text, f"the log-off came during the walk of Y: ...{text[-1500:]}")
+saves = [line for line in text.splitlines() if "index-save" in line or "index-ready" in line]
+check("index-ready scan" not in text, f"the log-off came during the walk of Y: {saves}")
 check("index-save after the walk aside stopped" in text and text.count("index-save ok") == 1,
-      f"the save waited for the walk to stop and wrote the index once: ...{text[-1500:]}")
+      f"the save waited for the walk to stop and wrote the index once: {saves}")
 check(index.is_file() and index.stat().st_size >= built,
       f"zem_db.dat after the second exit: {index.stat().st_size if index.is_file() else 0} bytes (built {built})")
 
