@@ -243,16 +243,21 @@ def _running(pid):
         return False
 
 
-def restart_program(seconds=120):
-    """Ends tolvar.exe as a log-off does (wineboot --end-session), starts it
-    again under the same prefix and display and waits for /ping; the new
-    Linux process id, 0 when /ping never answered."""
-    global PID
-    wine, exe = os.environ["AG_WINE"], os.environ["AG_EXE"]
-    subprocess.run([wine, "wineboot", "--end-session"], capture_output=True, timeout=60)
-    deadline = time.time() + 30
+def end_program(seconds=30):
+    """Ends tolvar.exe as a log-off does (wineboot --end-session) and waits
+    up to `seconds` for its process to end; whether it ended."""
+    subprocess.run([os.environ["AG_WINE"], "wineboot", "--end-session"], capture_output=True, timeout=60)
+    deadline = time.time() + seconds
     while PID and _running(PID) and time.time() < deadline:
         time.sleep(0.1)
+    return not (PID and _running(PID))
+
+
+def start_program(seconds=120):
+    """Starts tolvar.exe again under the same prefix and display and waits
+    for /ping; the new Linux process id, 0 when /ping never answered."""
+    global PID
+    wine, exe = os.environ["AG_WINE"], os.environ["AG_EXE"]
     with open(os.environ["AG_WINE_OUT"], "ab") as out:
         _started.append(subprocess.Popen([wine, exe], stdout=out, stderr=out, stdin=subprocess.DEVNULL))
     deadline = time.time() + seconds
@@ -263,6 +268,13 @@ def restart_program(seconds=120):
             return PID or 1
         time.sleep(0.2)
     return 0
+
+
+def restart_program(seconds=120):
+    """Ends tolvar.exe as a log-off does and starts it again (end_program,
+    start_program): the new Linux process id, 0 when /ping never answered."""
+    end_program()
+    return start_program(seconds)
 
 
 def deskprobe(what):

@@ -85,6 +85,11 @@ end_program() {
     kill "$program" 2>/dev/null || true
   fi
   zem_wineserver -k 2>/dev/null || true
+  # A setup that changed Y:'s type sets it back for the worker's next case.
+  if [ -n "${ag_y_type:-}" ]; then
+    DISPLAY= zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/null 2>&1 || true
+    zem_wineserver -w 2>/dev/null || true
+  fi
   [ -z "$zem_e2e_xvfb" ] || kill "$zem_e2e_xvfb" 2>/dev/null || true
 }
 trap end_program EXIT
