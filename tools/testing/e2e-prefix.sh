@@ -94,3 +94,25 @@ zem_e2e_display() {
   export DISPLAY=":$number"
   python3 "$root/tools/testing/x-resources.py" "$number" || true
 }
+
+# zem_e2e_walked_y <case dir> <type> <folders>: the case's Y: becomes a copy
+# of its own with that many bulk folders of four empty files, of the Wine
+# drive type given (network: walked again aside after every load). Run it
+# before the case's wineserver reads the drive types; the caller sets the
+# type back when the case ends.
+zem_e2e_walked_y() {
+  local dir=$1 type=$2 count=$3
+  cp -r "$(readlink "$WINEPREFIX/dosdevices/y:")" "$dir/y"
+  python3 - "$dir/y/bulk" "$count" <<'PY'
+import os, sys
+root, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    d = os.path.join(root, "b%02d" % (i % 50), "d%05d" % i)
+    os.makedirs(d)
+    for j in range(4):
+        open(os.path.join(d, "f%d.bin" % j), "wb").close()
+PY
+  ln -sfn "$dir/y" "$WINEPREFIX/dosdevices/y:"
+  DISPLAY= zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$type" /f >/dev/null 2>&1
+  zem_wineserver -w 2>/dev/null || true
+}

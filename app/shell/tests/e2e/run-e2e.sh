@@ -57,19 +57,7 @@ case "$filter" in
   E2E.FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) y_type=network ;;
 esac
 if [ "$y_type" != floppy ]; then
-  cp -r "$(readlink "$WINEPREFIX/dosdevices/y:")" "$dir/y"
-  python3 - "$dir/y/bulk" "${ZEM_E2E_Y_BULK:-3000}" <<'PY'
-import os, sys
-root, count = sys.argv[1], int(sys.argv[2])
-for i in range(count):
-    d = os.path.join(root, "b%02d" % (i % 50), "d%05d" % i)
-    os.makedirs(d)
-    for j in range(4):
-        open(os.path.join(d, "f%d.bin" % j), "wb").close()
-PY
-  ln -sfn "$dir/y" "$WINEPREFIX/dosdevices/y:"
-  zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$y_type" /f >/dev/null 2>&1
-  zem_wineserver -w 2>/dev/null || true
+  zem_e2e_walked_y "$dir" "$y_type" "${ZEM_E2E_Y_BULK:-3000}"
 fi
 zem_wineserver -p </dev/null >/dev/null 2>&1 || true
 zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$y_type" /f >/dev/null 2>&1
