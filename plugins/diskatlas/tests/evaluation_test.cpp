@@ -4,6 +4,7 @@
 // skipped. The service's host reaches the map as its setting.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/tests/map_window.h"
@@ -83,6 +84,116 @@ TEST_F(MapWindow, WithoutAServiceHostTheSideBarSaysSoAndNothingIsSent) {
     DestroySpaceMapWindow();
     Pump();
   }
+}
+
+// The progress card shown without a request (nothing is clicked, so nothing
+// is sent): a host set, the state pinned to evaluating, one whole paint.
+void ShowProgressCard() {
+  State().sideBarCollapsed = false;
+  State().serviceHosts[0] = L"127.0.0.1:9";
+  Evaluation().evaluatedPath = L"M:\\nested\\a";
+  Evaluation().state = kEvaluating;
+  Repaint();
+  UpdateWindow(Win().hwnd);
+}
+
+// Pixels of `within` where the kept picture differs from every layer drawn
+// anew.
+int DifferingPixels(const RECT& within) {
+  RECT client;
+  GetClientRect(Win().hwnd, &client);
+  const Surface& kept = PaintedSurface();
+  if (kept.Width() != client.right || kept.Height() != client.bottom) return -1;
+  ComputeViewGeometry();
+  PaintScene scene;
+  FillPaintScene(&scene);
+  Gdiplus::Bitmap fresh(client.right, client.bottom, PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics g(&fresh);
+    PaintLayers(&g, client.right, client.bottom, &scene);
+  }
+  Gdiplus::BitmapData data;
+  Gdiplus::Rect all(0, 0, client.right, client.bottom);
+  if (fresh.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return -1;
+  int wrong = 0;
+  for (int y = std::max(0L, within.top); y < std::min(client.bottom, within.bottom); ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (int x = std::max(0L, within.left); x < std::min(client.right, within.right); ++x)
+      if (row[x] != kept.Pixels()[static_cast<size_t>(y) * client.right + x]) ++wrong;
+  }
+  fresh.UnlockBits(&data);
+  return wrong;
+}
+
+// A paint that misses the side bar (a moved pointer, the caret's blink) does
+// not stop the arc: the next tick still asks for its rectangle.
+TEST_F(MapWindow, TheProgressArcTurnsOnAfterPaintsThatMissTheSideBar) {
+  Open(L"M:\\nested");
+  ShowProgressCard();
+  const Rect4 body = View().geometry.sideBody;
+  const POINT side{static_cast<LONG>(body.x + body.w / 2), static_cast<LONG>(body.y + body.h - 20)};
+  const MapTile* leftmost = &View().tiles.front();
+  for (const MapTile& t : View().tiles)
+    if (t.rect.x < leftmost->rect.x || (t.rect.x == leftmost->rect.x && t.rect.y < leftmost->rect.y)) leftmost = &t;
+  const MapTile* another = Tile(L"M:\\nested\\top.bin");
+  ASSERT_TRUE(leftmost && another && leftmost != another);
+  const POINT pf = Centre(leftmost), po = Centre(another);
+  const Rect4 box = View().geometry.pathBox;
+  const struct {
+    const char* name;
+    std::function<void()> first, then;
+  } cases[] = {
+      {"a far tile, then the side bar", [&] { Send(WM_MOUSEMOVE, pf.x, pf.y); }, [&] { Send(WM_MOUSEMOVE, side.x, side.y); }},
+      {"a tile, then another tile", [&] { Send(WM_MOUSEMOVE, pf.x, pf.y); }, [&] { Send(WM_MOUSEMOVE, po.x, po.y); }},
+      {"the caret's blink while the path is edited",
+       [&] { Click(static_cast<int>(box.x + box.w - 4), static_cast<int>(box.y + box.h / 2)); }, [&] { Timer(6); }},
+  };
+  for (const auto& c : cases) {
+    Send(WM_MOUSEMOVE, side.x, side.y);
+    ShowProgressCard();
+    const Rect4 arc = View().geometry.spinner;
+    ASSERT_GT(arc.w, 0) << c.name;
+    c.first();
+    UpdateWindow(Hwnd());
+    c.then();
+    UpdateWindow(Hwnd());
+    Timer(3);
+    RECT dirty{};
+    const bool asked = GetUpdateRect(Hwnd(), &dirty, FALSE);
+    EXPECT_TRUE(asked) << c.name << ": the tick repaints nothing";
+    if (asked) {
+      EXPECT_GE(dirty.left, arc.x - 3) << c.name;
+      EXPECT_GE(dirty.top, arc.y - 3) << c.name;
+      EXPECT_LE(dirty.right, arc.x + arc.w + 3) << c.name;
+      EXPECT_LE(dirty.bottom, arc.y + arc.h + 3) << c.name;
+    }
+    UpdateWindow(Hwnd());
+    SendMessageW(Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+  Evaluation().state = kIdle;
+}
+
+// A tick draws the arc's rectangle, not the window, and the kept picture
+// then shows the new frame as a whole new picture would.
+TEST_F(MapWindow, ASpinnerTickRepaintsTheArcsRectangleOnly) {
+  Open(L"M:\\nested");
+  ShowProgressCard();
+  const Rect4 arc = View().geometry.spinner;
+  ASSERT_GT(arc.w, 0);
+  for (int tick = 1; tick <= 3; ++tick) {
+    const uint64_t paints = LastPaint().paints;
+    Timer(3);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(LastPaint().paints, paints + 1) << tick;
+    ASSERT_EQ(LastPaint().areas.size(), 1u) << tick;
+    const RECT a = LastPaint().areas[0];
+    EXPECT_GE(a.left, arc.x - 3) << tick;
+    EXPECT_GE(a.top, arc.y - 3) << tick;
+    EXPECT_LE(a.right, arc.x + arc.w + 3) << tick << ": " << a.right - a.left << " px wide";
+    EXPECT_LE(a.bottom, arc.y + arc.h + 3) << tick << ": " << a.bottom - a.top << " px high";
+    EXPECT_EQ(DifferingPixels(a), 0) << tick << ": the new frame";
+  }
+  Evaluation().state = kIdle;
 }
 
 TEST_F(PathEvaluation, NothingIsSentBeforeConsentAndAgreeingOrDecliningActs) {
