@@ -27,6 +27,8 @@ struct EvaluationPanel {
   std::wstring evaluatedPath;
   std::atomic<bool> busy{false};
   int32_t spinnerFrame = 0;
+  // State 4 came from a 2xx reply that was not an evaluation.
+  bool notAReply = false;
   EvaluationResult result;
 };
 EvaluationPanel& Evaluation();
@@ -62,8 +64,14 @@ void HandOverReply(HWND window, const std::wstring& path, std::string reply, boo
 
 // The request body: one compact JSON object, the path escaped as a JSON string.
 std::string EvaluationBody(const std::wstring& path, bool isFolder);
-// A reply read into the displayed result; the state becomes 3 or 5.
-void ParseEvaluationReply(const std::string& body);
+// The text is one JSON object, whole and well formed, and nothing else.
+bool IsJsonObjectText(const std::string& text);
+// A reply read into the displayed result; the state becomes 3 or 5. Any
+// text that is not a JSON object gives the failure state 4 (notAReply set)
+// and false.
+bool ParseEvaluationReply(const std::string& body);
+// The failure line of state 4 for the evaluated path.
+std::wstring EvaluationFailureText();
 // The state a new window starts in.
 void ResetEvaluationForWindow(bool consented);
 // A plain click on a tile.

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <list>
@@ -83,7 +85,113 @@ std::string JsonString(const std::wstring& text) {
   return out + "\"";
 }
 
+// A strict reader of JSON text that only checks its form (nesting bounded).
+class JsonChecker {
+ public:
+  explicit JsonChecker(const std::string& t) : t_(t) {}
+  bool Object() {
+    Blanks();
+    if (!Peek('{') || !Value(0)) return false;
+    Blanks();
+    return i_ == t_.size();
+  }
+
+ private:
+  bool Peek(char c) const { return i_ < t_.size() && t_[i_] == c; }
+  void Blanks() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+  }
+  bool Word(const char* w) {
+    const size_t n = strlen(w);
+    if (t_.compare(i_, n, w) != 0) return false;
+    i_ += n;
+    return true;
+  }
+  bool Digits() {
+    const size_t from = i_;
+    while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+    return i_ > from;
+  }
+  bool Number() {
+    if (Peek('-')) ++i_;
+    if (Peek('0')) {
+      ++i_;
+    } else if (!Digits()) {
+      return false;
+    }
+    if (Peek('.')) {
+      ++i_;
+      if (!Digits()) return false;
+    }
+    if (Peek('e') || Peek('E')) {
+      ++i_;
+      if (Peek('+') || Peek('-')) ++i_;
+      if (!Digits()) return false;
+    }
+    return true;
+  }
+  bool String() {
+    ++i_;  // the opening quote
+    while (i_ < t_.size()) {
+      const unsigned char c = static_cast<unsigned char>(t_[i_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return false;
+      if (c != '\\') continue;
+      if (i_ >= t_.size()) return false;
+      const char e = t_[i_++];
+      if (e == 'u') {
+        for (int k = 0; k < 4; ++k, ++i_)
+          if (i_ >= t_.size() || !isxdigit(static_cast<unsigned char>(t_[i_]))) return false;
+      } else if (!strchr("\"\\/bfnrt", e) || e == 0) {
+        return false;
+      }
+    }
+    return false;
+  }
+  bool Value(int depth) {
+    Blanks();
+    if (i_ >= t_.size()) return false;
+    const char c = t_[i_];
+    if (c == '"') return String();
+    if (c == '{' || c == '[') {
+      if (depth >= 64) return false;
+      const char close = c == '{' ? '}' : ']';
+      ++i_;
+      Blanks();
+      if (Peek(close)) {
+        ++i_;
+        return true;
+      }
+      for (;;) {
+        if (c == '{') {
+          Blanks();
+          if (!Peek('"') || !String()) return false;
+          Blanks();
+          if (!Peek(':')) return false;
+          ++i_;
+        }
+        if (!Value(depth + 1)) return false;
+        Blanks();
+        if (Peek(close)) {
+          ++i_;
+          return true;
+        }
+        if (!Peek(',')) return false;
+        ++i_;
+      }
+    }
+    if (c == 't') return Word("true");
+    if (c == 'f') return Word("false");
+    if (c == 'n') return Word("null");
+    return Number();
+  }
+  const std::string& t_;
+  size_t i_ = 0;
+};
+
 }  // namespace
+
+bool IsJsonObjectText(const std::string& text) { return JsonChecker(text).Object(); }
 
 EvaluationPanel& Evaluation() {
   static EvaluationPanel panel;
@@ -132,7 +240,17 @@ std::string EvaluationBody(const std::wstring& path, bool isFolder) {
          ",\"操作系统\":\"windows\",\"语言\":\"zh\"}";
 }
 
-void ParseEvaluationReply(const std::string& body) {
+bool ParseEvaluationReply(const std::string& body) {
+  EvaluationPanel& e = Evaluation();
+  if (!IsJsonObjectText(body)) {
+    // A portal's page, a proxy's error, an empty body: no evaluation.
+    e.result = EvaluationResult();
+    e.state = kFailed;
+    e.notAReply = true;
+    Repaint();
+    return false;
+  }
+  e.notAReply = false;
   EvaluationResult r;
   r.error = JsonFieldText(body, "错误");
   r.name = JsonFieldText(body, "名称");
@@ -156,10 +274,17 @@ void ParseEvaluationReply(const std::string& body) {
     if (body.compare(at, 4, "true") == 0) r.rebuiltAfterDelete = 1;
     else if (body.compare(at, 5, "false") == 0) r.rebuiltAfterDelete = 0;
   }
-  EvaluationPanel& e = Evaluation();
   e.result = r;
   e.state = r.error.empty() ? kResult : kServiceError;
   Repaint();
+  return true;
+}
+
+std::wstring EvaluationFailureText() {
+  const std::wstring leaf = L"「" + LeafName(Evaluation().evaluatedPath) + L"」";
+  if (Evaluation().notAReply)
+    return leaf + L"评估失败: 服务返回的不是评估结果 (可能是网关或代理的页面); 请检查「评估服务主机」的设置";
+  return leaf + L"评估失败, 请稍后重试; 若持续失败请检查网络或服务可用性";
 }
 
 void ResetEvaluationForWindow(bool consented) {

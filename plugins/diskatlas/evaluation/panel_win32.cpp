@@ -293,7 +293,7 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
     case kEvaluating: c = card.Progress(x, y, w, e.spinnerFrame, LeafName(e.evaluatedPath)); break;
     case kResult: c = card.Result(x, y, w, e.result); break;
     case kFailed:
-      card.Text(L"「" + LeafName(e.evaluatedPath) + L"」评估失败, 请稍后重试; 若持续失败请检查网络或服务可用性", 11.2f, false,
+      card.Text(EvaluationFailureText(), 11.2f, false,
                 RectF(x, y, w, 80 * s), Hex(0xFF5C8A), 255, 1, 1, true);
       c = 80 * s;
       break;

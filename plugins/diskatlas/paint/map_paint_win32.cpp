@@ -720,6 +720,7 @@ void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty, i
       .Add(State().sortMode)
       .Add(State().privacyConsented)
       .Add(Evaluation().state)
+      .Add(Evaluation().notAReply)
       .Add(Evaluation().evaluatedPath);
   if (scene->bandActive) rest.Add(scene->bandStartX).Add(scene->bandStartY).Add(scene->bandEndX).Add(scene->bandEndY);
   if (scene->selectedSet)

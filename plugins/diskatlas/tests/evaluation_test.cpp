@@ -291,6 +291,27 @@ TEST_F(PathEvaluation, CutResetAndRedirectedRepliesFailAndAreNotCached) {
   }
 }
 
+// A 2xx reply that is not one JSON object (a portal's page, nothing, an
+// array, a bare string) is no evaluation: the failure line says the service
+// answered something else, nothing is cached, the next click asks again.
+// An object without any of the fields is a result.
+TEST_F(PathEvaluation, AReplyThatIsNoJsonObjectFailsAndIsAskedAgain) {
+  Open(L"M:\\nested");
+  for (const wchar_t* path : {L"M:\\html", L"M:\\empty", L"M:\\array", L"M:\\text", L"M:\\nocontent"}) {
+    for (int click = 0; click < 2; ++click) {
+      Evaluate(path, false);
+      EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path);
+      EXPECT_FALSE(HasCachedReply(path)) << WideToUtf8(path);
+      EXPECT_NE(EvaluationFailureText().find(L"服务返回的不是评估结果"), std::wstring::npos) << WideToUtf8(path);
+    }
+  }
+  Evaluate(L"M:\\again-refuse-all", false);
+  EXPECT_EQ(EvaluationFailureText().find(L"不是评估结果"), std::wstring::npos) << "a failed request says so";
+  Evaluate(L"M:\\object", false);
+  EXPECT_EQ(Evaluation().state, kResult);
+  EXPECT_TRUE(HasCachedReply(L"M:\\object"));
+}
+
 // One deadline for the whole exchange, both hosts together: a service that
 // trickles its body, or stops sending, ends in the failure line in time.
 TEST_F(PathEvaluation, ATricklingOrStalledReplyEndsAtTheDeadline) {
