@@ -60,7 +60,10 @@ void SetEvaluationDeadline(uint32_t ms);
 // the reply is in), then the reply posted to the window as WM_APP+4 through
 // `post`; the record is freed when there is no window or the post fails.
 using PostReplyFn = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
-void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post);
+// `request` numbers the request, so a reply the window stopped waiting for
+// is dropped.
+void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post,
+                   uint64_t request = 0);
 
 // The request body: one compact JSON object, the path escaped as a JSON string.
 std::string EvaluationBody(const std::wstring& path, bool isFolder);
@@ -78,6 +81,9 @@ void ResetEvaluationForWindow(bool consented);
 void StartPathEvaluation(const std::wstring& path, bool isFolder);
 // WM_APP+4: lParam is the worker's reply record (freed here).
 void OnEvaluationReply(LPARAM record);
+// WM_APP+5 from the deadline's watchdog, lParam the request's number: the
+// failure line when the window still waits for that request.
+void OnEvaluationDeadline(LPARAM request);
 // Closes the worker's open request and joins it; one still waiting after
 // half a second (Wine does not end its receive) is left to end on its own.
 void ShutdownEvaluation();
@@ -92,8 +98,8 @@ void ClearEvaluationCache();
 
 // Replies above this size count as a failure.
 constexpr size_t kMaxReplyBytes = 1 << 20;
-// One POST to a host, redirects not followed, every step bounded by the
-// deadline (GetTickCount64); ok only for a 2xx status whose body was read
+// One POST to a host, redirects not followed, every wait bounded by the
+// time left to the deadline (GetTickCount64); ok only for a 2xx status whose body was read
 // whole (the last read gave 0 bytes, and as many bytes as a Content-Length
 // announced) and is at most kMaxReplyBytes.
 bool PostEvaluationRequest(const EvaluationHost& host, const std::string& body, uint64_t deadline, std::string* reply);

@@ -6,9 +6,12 @@
 #include <cctype>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstring>
 #include <cstdlib>
 #include <list>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
@@ -33,9 +36,39 @@ struct ReplyRecord {
   std::wstring path;
   std::string reply;
   bool ok = false;
+  uint64_t request = 0;
 };
 
 std::thread g_worker;
+// The number of the request the window waits for (UI thread).
+uint64_t g_request = 0;
+
+// The deadline's watchdog: at the deadline it closes the open request (a
+// blocked WinHTTP call ends when its handle is closed) and tells the window,
+// which shows the failure even where the call goes on.
+std::mutex g_watchLock;
+std::condition_variable g_watchWake;
+bool g_watchDone = true;
+std::thread g_watchdog;
+
+void Watchdog(uint64_t deadline, HWND window, uint64_t request) {
+  std::unique_lock<std::mutex> hold(g_watchLock);
+  for (uint64_t now = GetTickCount64(); !g_watchDone && now < deadline; now = GetTickCount64())
+    g_watchWake.wait_for(hold, std::chrono::milliseconds(deadline - now));
+  if (g_watchDone) return;
+  hold.unlock();
+  CloseEvaluationRequests();
+  if (window) PostMessageW(window, WM_APP + 5, 0, static_cast<LPARAM>(request));
+}
+
+void StopWatchdog() {
+  {
+    std::lock_guard<std::mutex> hold(g_watchLock);
+    g_watchDone = true;
+  }
+  g_watchWake.notify_all();
+  if (g_watchdog.joinable()) g_watchdog.join();
+}
 TickSource g_tick = nullptr;
 OpenUrlFn g_openUrl = nullptr;
 
@@ -51,13 +84,19 @@ void Store(const std::wstring& path, const std::string& reply) {
   }
 }
 
-void EvaluationThread(std::wstring path, std::string body, HWND window, EvaluationService service,
-                      uint32_t deadlineMs) {
-  const uint64_t deadline = GetTickCount64() + deadlineMs;
+void EvaluationThread(std::wstring path, std::string body, HWND window, EvaluationService service, uint64_t deadline,
+                      uint64_t request) {
   std::string reply;
   bool ok = PostEvaluationRequest(service.primary, body, deadline, &reply);
   if (!ok) ok = PostEvaluationRequest(service.fallback, body, deadline, &reply);
-  HandOverReply(window, path, ok ? std::move(reply) : std::string(), ok, PostMessageW);
+  // The last byte must be in by the deadline.
+  if (GetTickCount64() > deadline) ok = false;
+  {
+    std::lock_guard<std::mutex> hold(g_watchLock);
+    g_watchDone = true;
+  }
+  g_watchWake.notify_all();
+  HandOverReply(window, path, ok ? std::move(reply) : std::string(), ok, PostMessageW, request);
 }
 
 // A JSON string of a UTF-16 text: quotes, backslashes and control
@@ -229,8 +268,9 @@ bool EvaluationConfigured() {
 
 void SetEvaluationDeadline(uint32_t ms) { g_deadlineMs = ms ? ms : kEvaluationDeadlineMs; }
 
-void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post) {
-  auto* record = new ReplyRecord{path, std::move(reply), ok};
+void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post,
+                   uint64_t request) {
+  auto* record = new ReplyRecord{path, std::move(reply), ok, request};
   Evaluation().busy = false;
   if (!window || !post(window, WM_APP + 4, 0, reinterpret_cast<LPARAM>(record))) delete record;
 }
@@ -314,19 +354,39 @@ void StartPathEvaluation(const std::wstring& path, bool isFolder) {
   e.busy = true;
   std::string body = EvaluationBody(path, isFolder);
   if (g_worker.joinable()) g_worker.join();
+  StopWatchdog();
   AllowEvaluationRequests();
-  g_worker = std::thread(EvaluationThread, path, body, window, ServiceSettings(), g_deadlineMs);
+  const uint64_t deadline = GetTickCount64() + g_deadlineMs;
+  ++g_request;
+  g_watchDone = false;
+  g_watchdog = std::thread(Watchdog, deadline, window, g_request);
+  g_worker = std::thread(EvaluationThread, path, body, window, ServiceSettings(), deadline, g_request);
+}
+
+void OnEvaluationDeadline(LPARAM request) {
+  EvaluationPanel& e = Evaluation();
+  if (static_cast<uint64_t>(request) != g_request || e.state != kEvaluating) return;
+  e.state = kFailed;
+  e.notAReply = false;
+  if (Win().hwnd) KillTimer(Win().hwnd, 3);
+  Repaint();
 }
 
 void OnEvaluationReply(LPARAM lp) {
   auto* record = reinterpret_cast<ReplyRecord*>(lp);
   if (!record) return;
   EvaluationPanel& e = Evaluation();
-  if (record->ok) {
+  const bool shown = record->request == g_request && record->path == e.evaluatedPath && e.state == kEvaluating;
+  if (record->ok && IsJsonObjectText(record->reply)) {
     Store(record->path, record->reply);
-    if (record->path == e.evaluatedPath) ParseEvaluationReply(record->reply);
-  } else if (record->path == e.evaluatedPath) {
-    e.state = kFailed;
+    if (shown) ParseEvaluationReply(record->reply);
+  } else if (shown) {
+    if (record->ok) {
+      ParseEvaluationReply(record->reply);  // the failure line, not cached
+    } else {
+      e.state = kFailed;
+      e.notAReply = false;
+    }
   }
   if (Win().hwnd) KillTimer(Win().hwnd, 3);
   delete record;
@@ -334,6 +394,7 @@ void OnEvaluationReply(LPARAM lp) {
 }
 
 void ShutdownEvaluation() {
+  StopWatchdog();
   CloseEvaluationRequests();
   if (!g_worker.joinable()) return;
   // Under Wine a closed handle does not end a receive that waits: after half

@@ -328,6 +328,34 @@ TEST_F(PathEvaluation, ATricklingOrStalledReplyEndsAtTheDeadline) {
   AwaitReply();
 }
 
+// The deadline runs from the send to the reply's last byte: a service that
+// reads the request and says nothing, or sends its headers a byte at a
+// time, shows the failure line at the deadline, and once the request is
+// over a click asks again.
+TEST_F(PathEvaluation, ASilentServiceOrATrickleOfHeadersEndsAtTheDeadline) {
+  SetEvaluationDeadline(2000);
+  Open(L"M:\\nested");
+  for (const wchar_t* path : {L"M:\\silent", L"M:\\slow-headers"}) {
+    const auto t0 = std::chrono::steady_clock::now();
+    StartPathEvaluation(path, false);
+    ASSERT_EQ(Evaluation().state, kEvaluating) << WideToUtf8(path);
+    while (Evaluation().state == kEvaluating && MsSince(t0) < 10000) {
+      Sleep(20);
+      Pump();
+    }
+    const int64_t ms = MsSince(t0);
+    EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path);
+    EXPECT_GE(ms, 1900) << WideToUtf8(path);
+    EXPECT_LE(ms, 3000) << WideToUtf8(path) << ": the deadline is 2 s";
+    EXPECT_FALSE(HasCachedReply(path));
+    for (int i = 0; i < 200 && Evaluation().busy; ++i) Sleep(50);
+    Pump();
+    EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path) << ": the late end changes nothing";
+  }
+  Evaluate(L"M:\\nested\\after-the-deadline", true);
+  EXPECT_EQ(Evaluation().state, kResult) << "the next click asks again";
+}
+
 // The window closed while a request runs: its reply is dropped and freed,
 // and a new window starts idle and evaluates once the old request is over.
 TEST_F(PathEvaluation, AWindowClosedWhileARequestRunsAndTheNextWindow) {

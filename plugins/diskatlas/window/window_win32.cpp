@@ -24,6 +24,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"ZemSpaceMapWnd";
 constexpr UINT kStartMessage = WM_APP + 2;
 constexpr UINT kEvaluationReply = WM_APP + 4;
+constexpr UINT kEvaluationDeadline = WM_APP + 5;
 bool g_classRegistered = false;
 
 bool SideOpen() { return !State().sideBarCollapsed; }
@@ -618,6 +619,9 @@ LRESULT CALLBACK SpaceMapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case kEvaluationReply:
       OnEvaluationReply(lp);
+      return 0;
+    case kEvaluationDeadline:
+      OnEvaluationDeadline(lp);
       return 0;
     default:
       break;
