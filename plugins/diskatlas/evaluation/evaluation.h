@@ -52,6 +52,20 @@ EvaluationService ServiceSettings();
 // configured, offers no consent and nothing is sent.
 bool EvaluationConfigured();
 
+// The hosts paths go to, as a consent records them: each set host as
+// name:port, the primary first, one a line.
+std::wstring ConsentHostsRecord();
+// The user agreed to send paths to the hosts set now; a consent given for
+// other hosts (or before hosts were recorded) does not count.
+bool ConsentedToServiceHosts();
+// The consent card's line naming where paths would go.
+std::wstring ConsentHostsText();
+// Code 12: the consent stored with the hosts it is for; the panel idle.
+void RecordConsent();
+// The host settings were read again: a window whose consent was for other
+// hosts shows the consent card again.
+void OnServiceHostsChanged();
+
 // One deadline for a whole evaluation, both hosts together, from the first
 // send; a test may shorten it (0 restores it).
 constexpr uint32_t kEvaluationDeadlineMs = 20000;

@@ -266,6 +266,45 @@ bool EvaluationConfigured() {
   return !s.primary.name.empty() || !s.fallback.name.empty();
 }
 
+std::wstring ConsentHostsRecord() {
+  const EvaluationService s = ServiceSettings();
+  std::wstring record;
+  for (const EvaluationHost* h : {&s.primary, &s.fallback})
+    if (!h->name.empty()) record += h->name + L":" + std::to_wstring(h->port) + L"\n";
+  return record;
+}
+
+bool ConsentedToServiceHosts() {
+  return State().privacyConsented && EvaluationConfigured() && State().consentedHosts == ConsentHostsRecord();
+}
+
+std::wstring ConsentHostsText() {
+  const EvaluationService s = ServiceSettings();
+  std::wstring text = L"路径将以明文 HTTP 发送至 ";
+  auto name = [](const EvaluationHost& h) { return h.name + L":" + std::to_wstring(h.port); };
+  if (!s.primary.name.empty()) text += name(s.primary);
+  if (!s.fallback.name.empty()) text += (s.primary.name.empty() ? L"" : L", 备用 ") + name(s.fallback);
+  return text;
+}
+
+void RecordConsent() {
+  const std::wstring record = ConsentHostsRecord();
+  WriteDataText("已同意隐私条款", L"1");
+  WriteDataText("已同意的评估服务主机", record);
+  State().privacyConsented = true;
+  State().consentedHosts = record;
+  Evaluation().state = kIdle;
+}
+
+void OnServiceHostsChanged() {
+  EvaluationPanel& e = Evaluation();
+  if (!Win().hwnd || e.state == kConsent || ConsentedToServiceHosts()) return;
+  e.state = kConsent;
+  Win().sideScroll = 0;
+  if (Win().hwnd) KillTimer(Win().hwnd, 3);
+  Repaint();
+}
+
 void SetEvaluationDeadline(uint32_t ms) { g_deadlineMs = ms ? ms : kEvaluationDeadlineMs; }
 
 void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post,
@@ -336,6 +375,12 @@ void StartPathEvaluation(const std::wstring& path, bool isFolder) {
   EvaluationPanel& e = Evaluation();
   if (e.state != kIdle && e.state != kResult && e.state != kFailed) return;
   if (path.empty() || e.busy || !EvaluationConfigured()) return;
+  if (!ConsentedToServiceHosts()) {
+    // The hosts changed since the consent: nothing is sent until agreed.
+    e.state = kConsent;
+    Repaint();
+    return;
+  }
   auto cached = g_cache.find(path);
   if (cached != g_cache.end()) {
     if (JsonFieldText(cached->second.reply, "错误").empty() || Now() - cached->second.receivedAt < kErrorKeptMs) {

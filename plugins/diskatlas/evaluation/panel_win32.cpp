@@ -74,6 +74,7 @@ struct Card {
     y += Block(L"服务器有效期至 2026-11-11。到期后或 DeepSeek 额度不足时，服务可能不可用", 10.2f, false, x, y, w, C(th.dim), 255,
                1) +
          10 * s;
+    y += Block(ConsentHostsText(), 10.2f, true, x, y, w, C(th.text), 255, 1) + 10 * s;
     float bw = 0.6f * w, bx = x + (w - bw) / 2;
     RectF agree(bx, y, bw, 30 * s), decline(bx, y + 38 * s, bw, 30 * s);
     if (draw) {

@@ -719,6 +719,9 @@ void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty, i
       .Add(scene->sideScroll ? *scene->sideScroll : 0.0f)
       .Add(State().sortMode)
       .Add(State().privacyConsented)
+      .Add(State().consentedHosts)
+      .Add(State().serviceHosts[0])
+      .Add(State().serviceHosts[1])
       .Add(Evaluation().state)
       .Add(Evaluation().notAReply)
       .Add(Evaluation().evaluatedPath);

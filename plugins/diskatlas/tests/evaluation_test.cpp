@@ -38,6 +38,7 @@ class PathEvaluation : public MapWindow {
     ReadServiceHosts();
     State().sideBarCollapsed = false;
     State().privacyConsented = true;
+    State().consentedHosts = ConsentHostsRecord();
     SetTickSource([] { return g_now; });
   }
   void TearDown() override {
@@ -204,7 +205,16 @@ TEST_F(PathEvaluation, NothingIsSentBeforeConsentAndAgreeingOrDecliningActs) {
   Click(p.x, p.y);
   EXPECT_EQ(Evaluation().state, kConsent);
   EXPECT_FALSE(Evaluation().busy) << "nothing sent";
-  ExpectPicture("consent_card");
+  {
+    // The card names the hosts: pictured with fixed ones (the service's port varies).
+    const std::wstring hosts[2] = {State().serviceHosts[0], State().serviceHosts[1]};
+    State().serviceHosts[0] = State().serviceHosts[1] = L"127.0.0.1:50000";
+    ExpectPicture("consent_card");
+    State().serviceHosts[0] = hosts[0];
+    State().serviceHosts[1] = hosts[1];
+    Repaint();
+    UpdateWindow(Hwnd());
+  }
   const Rect4 agree = View().geometry.agree;
   ASSERT_GT(agree.w, 0);
   Click(static_cast<int>(agree.x + agree.w / 2), static_cast<int>(agree.y + agree.h / 2));
@@ -289,6 +299,43 @@ TEST_F(PathEvaluation, CutResetAndRedirectedRepliesFailAndAreNotCached) {
       EXPECT_FALSE(HasCachedReply(path)) << WideToUtf8(path);
     }
   }
+}
+
+// A consent holds for the hosts it was given for: once the host setting
+// changes, the card asks again and names the new host, and nothing goes
+// there until the user agrees; going back to the first host asks again.
+TEST_F(PathEvaluation, AChangedHostAsksForConsentAgainAndNothingIsSentBefore) {
+  const char* other = getenv("ZEM_TEST_DISKATLAS_OTHER_SERVICE");
+  ASSERT_NE(other, nullptr);
+  const std::string first = g_config;
+  Open(L"M:\\nested");
+  ASSERT_EQ(Evaluation().state, kIdle) << "agreed for the first host";
+  g_config = std::string("{\"评估服务主机\":\"") + other + "\"}";
+  ASSERT_TRUE(ChangedServiceHosts("[\"评估服务主机\",\"评估服务备用主机\"]"));
+  OnServiceHostsChanged();
+  EXPECT_EQ(Evaluation().state, kConsent);
+  EXPECT_EQ(ConsentHostsText(), L"路径将以明文 HTTP 发送至 " + Utf8ToWide(other));
+  StartPathEvaluation(L"M:\\before-agreeing-again", false);
+  EXPECT_EQ(Evaluation().state, kConsent);
+  EXPECT_FALSE(Evaluation().busy) << "nothing sent";
+  UpdateWindow(Hwnd());
+  const Rect4 agree = View().geometry.agree;
+  ASSERT_GT(agree.w, 0);
+  Click(static_cast<int>(agree.x + agree.w / 2), static_cast<int>(agree.y + agree.h / 2));
+  EXPECT_EQ(Host().data["已同意的评估服务主机"], std::string(other) + "\n");
+  ASSERT_EQ(Evaluation().state, kIdle);
+  Evaluate(L"M:\\after-agreeing-again", false);
+  EXPECT_EQ(Evaluation().state, kResult);
+  // Back to the first host: asked again (one consent, for the hosts set last).
+  g_config = first;
+  ASSERT_TRUE(ChangedServiceHosts("[\"评估服务主机\"]"));
+  OnServiceHostsChanged();
+  EXPECT_EQ(Evaluation().state, kConsent);
+  // A window opened with a consent stored for other hosts starts on the card.
+  DestroySpaceMapWindow();
+  Pump();
+  Open(L"M:\\nested");
+  EXPECT_EQ(Evaluation().state, kConsent);
 }
 
 // A 2xx reply that is not one JSON object (a portal's page, nothing, an

@@ -184,6 +184,40 @@ TEST_F(HostSettings, TheEvaluationHostsAreSettingsReadAgainWhenTheyChange) {
   }
 }
 
+// A stored consent counts only for the hosts it recorded.
+TEST_F(HostSettings, AStoredConsentCountsForTheHostsItWasGivenFor) {
+  const struct {
+    const char *agreed, *hosts, *config;
+    bool counts;
+  } cases[] = {
+      {"1", "a:8096\n", "{\"评估服务主机\":\"a\"}", true},
+      {"1", "a:8096\n", "{\"评估服务主机\":\" a:8096\"}", true},
+      {"1", "a:8096\n", "{\"评估服务主机\":\"b\"}", false},
+      {"1", "a:8096\n", "{\"评估服务主机\":\"a:8097\"}", false},
+      {"1", "a:8096\n", "{\"评估服务主机\":\"a\",\"评估服务备用主机\":\"b\"}", false},
+      {"1", "a:8096\nb:9\n", "{\"评估服务主机\":\"a\",\"评估服务备用主机\":\"b:9\"}", true},
+      {"1", "", "{\"评估服务主机\":\"a\"}", false},  // agreed before hosts were recorded
+      {"0", "a:8096\n", "{\"评估服务主机\":\"a\"}", false},
+      {"1", "", "{}", false},
+  };
+  for (const auto& c : cases) {
+    g_data.clear();
+    g_data["已同意隐私条款"] = c.agreed;
+    if (*c.hosts) g_data["已同意的评估服务主机"] = c.hosts;
+    g_config = c.config;
+    ReadWindowSettings();
+    EXPECT_EQ(ConsentedToServiceHosts(), c.counts) << c.hosts << " " << c.config;
+  }
+  // Agreeing records the hosts set now.
+  g_data.clear();
+  g_config = "{\"评估服务主机\":\"a\",\"评估服务备用主机\":\"b:9\"}";
+  ReadWindowSettings();
+  RecordConsent();
+  EXPECT_EQ(g_data["已同意隐私条款"], "1");
+  EXPECT_EQ(g_data["已同意的评估服务主机"], "a:8096\nb:9\n");
+  EXPECT_EQ(ConsentHostsText(), L"路径将以明文 HTTP 发送至 a:8096, 备用 b:9");
+}
+
 TEST_F(HostSettings, TheThemeComesFromThemeJsonOfOrFromAnOldTablesThemeJson) {
   ReadTheme();
   EXPECT_EQ(g_themeOfCalls, 1);

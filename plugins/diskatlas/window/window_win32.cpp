@@ -221,9 +221,7 @@ void OnControlReleased(HWND hwnd, int32_t code) {
     case kSortButton: OpenSortList(); break;
     case kBackButton: GoUp(); break;
     case kAgree:
-      WriteDataText("已同意隐私条款", L"1");
-      State().privacyConsented = true;
-      Evaluation().state = kIdle;
+      RecordConsent();
       Win().sideScroll = 0;
       Repaint();
       break;
@@ -748,7 +746,7 @@ bool CreateSpaceMapWindow(const std::wstring& pendingPath) {
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
   w.pendingOpenPath = pendingPath;
-  ResetEvaluationForWindow(State().privacyConsented);
+  ResetEvaluationForWindow(ConsentedToServiceHosts());
   ComputeViewGeometry();
   ShowWindow(hwnd, SW_SHOW);
   if (State().api && ZEM_HOST_HAS_SLOT(State().api, 15) && State().api->ActivateWindow)
