@@ -48,6 +48,12 @@ struct EvaluationService {
   EvaluationHost primary, fallback;
 };
 EvaluationService ServiceSettings();
+// Why a host setting that is not empty was refused (empty when it is used):
+// a scheme, a path, an IPv6 literal, a blank inside or a bad port.
+std::wstring RefusedHostReason(const std::wstring& text);
+// The text of the side bar's card while no host is usable: what to set,
+// and for a value that was refused, which and why.
+std::wstring UnconfiguredText();
 // Either host is set. Without one the side bar says the service is not
 // configured, offers no consent and nothing is sent.
 bool EvaluationConfigured();

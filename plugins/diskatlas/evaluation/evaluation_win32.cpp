@@ -257,6 +257,27 @@ EvaluationHost ParseServiceHost(const std::wstring& text) {
   return host;
 }
 
+std::wstring RefusedHostReason(const std::wstring& text) {
+  if (text.find_first_not_of(L" \t") == std::wstring::npos || !ParseServiceHost(text).name.empty())
+    return std::wstring();
+  if (text.find(L"://") != std::wstring::npos) return L"不要写 http:// 等前缀, 只填 主机 或 主机:端口 (请求总是明文 HTTP)";
+  if (text.find(L'[') != std::wstring::npos || std::count(text.begin(), text.end(), L':') > 1)
+    return L"不支持 IPv6 地址, 请填主机名或 IPv4 地址";
+  if (text.find_first_of(L"/\\?#") != std::wstring::npos) return L"不要写路径, 只填 主机 或 主机:端口";
+  if (text.find(L':') != std::wstring::npos) return L"端口须为 1 至 65535 的数字";
+  return L"主机名中不能有空格或 @ 等字符";
+}
+
+std::wstring UnconfiguredText() {
+  std::wstring text;
+  for (int i = 0; i < 2; ++i) {
+    const std::wstring why = RefusedHostReason(State().serviceHosts[i]);
+    if (why.empty()) continue;
+    text += L"「" + Utf8ToWide(kServiceHostKeys[i]) + L"」的值「" + State().serviceHosts[i] + L"」未被采用: " + why + L"。";
+  }
+  return text + L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。";
+}
+
 EvaluationService ServiceSettings() {
   return EvaluationService{ParseServiceHost(State().serviceHosts[0]), ParseServiceHost(State().serviceHosts[1])};
 }

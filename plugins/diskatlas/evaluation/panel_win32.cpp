@@ -132,8 +132,7 @@ struct Card {
                         c.g->FillEllipse(SolidBrushFor(c.C(c.th.dim), 255), icon.X + 15.8f * s, icon.Y + 23 * s,
                                          2.4f * s, 2.4f * s);
                       },
-                      L"路径评估未配置",
-                      L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。") -
+                      L"路径评估未配置", UnconfiguredText()) -
            y;
   }
 
