@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plugins/diskatlas/data/folders.h"
+#include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/paint/paint.h"
 #include "plugins/diskatlas/pathbox/pathbox.h"
 #include "plugins/diskatlas/plugin/plugin.h"
@@ -138,6 +139,21 @@ int main(int argc, char** argv) {
          diskatlas::PaintSpaceMap(dc, 1150, 800, &scene);
        },
        "report");
+  // A frame of the progress arc while a request runs (no request is made: a
+  // host is set and the state pinned): timer 3 to the repainted window.
+  diskatlas::State().serviceHosts[0] = L"127.0.0.1:9";
+  diskatlas::Evaluation().evaluatedPath = L"C:\\";
+  diskatlas::Evaluation().state = diskatlas::kEvaluating;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  Time("a spinner frame (timer 3) to the repainted window, the side bar open", runs * 4,
+       [&] {
+         SendMessageW(hwnd, WM_TIMER, 3, 0);
+         UpdateWindow(hwnd);
+       },
+       "<= 5 ms");
+  diskatlas::Evaluation().state = diskatlas::kIdle;
+  diskatlas::State().serviceHosts[0].clear();
   diskatlas::State().sideBarCollapsed = true;
   diskatlas::ComputeViewGeometry();
   diskatlas::RebuildTreemap();

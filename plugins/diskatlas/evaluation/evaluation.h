@@ -27,6 +27,8 @@ struct EvaluationPanel {
   std::wstring evaluatedPath;
   std::atomic<bool> busy{false};
   int32_t spinnerFrame = 0;
+  // State 4 came from a 2xx reply that was not an evaluation.
+  bool notAReply = false;
   EvaluationResult result;
 };
 EvaluationPanel& Evaluation();
@@ -46,9 +48,29 @@ struct EvaluationService {
   EvaluationHost primary, fallback;
 };
 EvaluationService ServiceSettings();
+// Why a host setting that is not empty was refused (empty when it is used):
+// a scheme, a path, an IPv6 literal, a blank inside or a bad port.
+std::wstring RefusedHostReason(const std::wstring& text);
+// The text of the side bar's card while no host is usable: what to set,
+// and for a value that was refused, which and why.
+std::wstring UnconfiguredText();
 // Either host is set. Without one the side bar says the service is not
 // configured, offers no consent and nothing is sent.
 bool EvaluationConfigured();
+
+// The hosts paths go to, as a consent records them: each set host as
+// name:port, the primary first, one a line.
+std::wstring ConsentHostsRecord();
+// The user agreed to send paths to the hosts set now; a consent given for
+// other hosts (or before hosts were recorded) does not count.
+bool ConsentedToServiceHosts();
+// The consent card's line naming where paths would go.
+std::wstring ConsentHostsText();
+// Code 12: the consent stored with the hosts it is for; the panel idle.
+void RecordConsent();
+// The host settings were read again: a window whose consent was for other
+// hosts shows the consent card again.
+void OnServiceHostsChanged();
 
 // One deadline for a whole evaluation, both hosts together, from the first
 // send; a test may shorten it (0 restores it).
@@ -58,18 +80,30 @@ void SetEvaluationDeadline(uint32_t ms);
 // the reply is in), then the reply posted to the window as WM_APP+4 through
 // `post`; the record is freed when there is no window or the post fails.
 using PostReplyFn = BOOL(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
-void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post);
+// `request` numbers the request, so a reply the window stopped waiting for
+// is dropped.
+void HandOverReply(HWND window, const std::wstring& path, std::string reply, bool ok, PostReplyFn post,
+                   uint64_t request = 0);
 
 // The request body: one compact JSON object, the path escaped as a JSON string.
 std::string EvaluationBody(const std::wstring& path, bool isFolder);
-// A reply read into the displayed result; the state becomes 3 or 5.
-void ParseEvaluationReply(const std::string& body);
+// The text is one JSON object, whole and well formed, and nothing else.
+bool IsJsonObjectText(const std::string& text);
+// A reply read into the displayed result; the state becomes 3 or 5. Any
+// text that is not a JSON object gives the failure state 4 (notAReply set)
+// and false.
+bool ParseEvaluationReply(const std::string& body);
+// The failure line of state 4 for the evaluated path.
+std::wstring EvaluationFailureText();
 // The state a new window starts in.
 void ResetEvaluationForWindow(bool consented);
 // A plain click on a tile.
 void StartPathEvaluation(const std::wstring& path, bool isFolder);
 // WM_APP+4: lParam is the worker's reply record (freed here).
 void OnEvaluationReply(LPARAM record);
+// WM_APP+5 from the deadline's watchdog, lParam the request's number: the
+// failure line when the window still waits for that request.
+void OnEvaluationDeadline(LPARAM request);
 // Closes the worker's open request and joins it; one still waiting after
 // half a second (Wine does not end its receive) is left to end on its own.
 void ShutdownEvaluation();
@@ -84,8 +118,8 @@ void ClearEvaluationCache();
 
 // Replies above this size count as a failure.
 constexpr size_t kMaxReplyBytes = 1 << 20;
-// One POST to a host, redirects not followed, every step bounded by the
-// deadline (GetTickCount64); ok only for a 2xx status whose body was read
+// One POST to a host, redirects not followed, every wait bounded by the
+// time left to the deadline (GetTickCount64); ok only for a 2xx status whose body was read
 // whole (the last read gave 0 bytes, and as many bytes as a Content-Length
 // announced) and is at most kMaxReplyBytes.
 bool PostEvaluationRequest(const EvaluationHost& host, const std::string& body, uint64_t deadline, std::string* reply);

@@ -88,10 +88,18 @@ bool PostEvaluationRequest(const EvaluationHost& host, const std::string& body, 
   // A redirect would carry the path to a host the user never agreed to.
   DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
   WinHttpSetOption(h.request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof noRedirects);
+  // Before each wait, the time left is its time-out (the watchdog closes the
+  // handle at the deadline, for a reply that trickles in).
+  auto bound = [&]() {
+    DWORD left = StepTimeout(deadline);
+    return left > 0 && WinHttpSetTimeouts(h.request, left, left, left, left) &&
+           WinHttpSetOption(h.request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof left);
+  };
   const DWORD length = static_cast<DWORD>(body.size());
-  if (!WinHttpSendRequest(h.request, L"Content-Type: application/json\r\n", static_cast<DWORD>(-1L),
+  if (!bound() ||
+      !WinHttpSendRequest(h.request, L"Content-Type: application/json\r\n", static_cast<DWORD>(-1L),
                           const_cast<char*>(body.data()), length, length, 0) ||
-      !WinHttpReceiveResponse(h.request, nullptr))
+      !bound() || !WinHttpReceiveResponse(h.request, nullptr))
     return false;
   DWORD status = 0, size = sizeof status;
   if (!WinHttpQueryHeaders(h.request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,

@@ -74,6 +74,7 @@ struct Card {
     y += Block(L"服务器有效期至 2026-11-11。到期后或 DeepSeek 额度不足时，服务可能不可用", 10.2f, false, x, y, w, C(th.dim), 255,
                1) +
          10 * s;
+    y += Block(ConsentHostsText(), 10.2f, true, x, y, w, C(th.text), 255, 1) + 10 * s;
     float bw = 0.6f * w, bx = x + (w - bw) / 2;
     RectF agree(bx, y, bw, 30 * s), decline(bx, y + 38 * s, bw, 30 * s);
     if (draw) {
@@ -131,8 +132,7 @@ struct Card {
                         c.g->FillEllipse(SolidBrushFor(c.C(c.th.dim), 255), icon.X + 15.8f * s, icon.Y + 23 * s,
                                          2.4f * s, 2.4f * s);
                       },
-                      L"路径评估未配置",
-                      L"在插件设置中填写「评估服务主机」(可写 主机:端口, 默认端口 8096) 后即可使用; 未配置时不会发送任何路径。") -
+                      L"路径评估未配置", UnconfiguredText()) -
            y;
   }
 
@@ -293,7 +293,7 @@ void DrawEvaluationPanel(Graphics* g, PaintScene* scene, int, int) {
     case kEvaluating: c = card.Progress(x, y, w, e.spinnerFrame, LeafName(e.evaluatedPath)); break;
     case kResult: c = card.Result(x, y, w, e.result); break;
     case kFailed:
-      card.Text(L"「" + LeafName(e.evaluatedPath) + L"」评估失败, 请稍后重试; 若持续失败请检查网络或服务可用性", 11.2f, false,
+      card.Text(EvaluationFailureText(), 11.2f, false,
                 RectF(x, y, w, 80 * s), Hex(0xFF5C8A), 255, 1, 1, true);
       c = 80 * s;
       break;

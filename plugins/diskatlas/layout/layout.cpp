@@ -27,6 +27,7 @@ void ComputeGeometry(float W, float H, float s, bool sideCollapsed, float sideBa
   g->agree = keep.agree;
   g->decline = keep.decline;
   g->link = keep.link;
+  g->spinner = keep.spinner;
   g->s = s;
   float F = sideCollapsed ? 0 : sideBarWidth * s;
   float gap = sideCollapsed ? 0 : 3 * s;

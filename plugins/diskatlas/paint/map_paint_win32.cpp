@@ -16,6 +16,11 @@ namespace diskatlas {
 
 namespace {
 
+PaintRecord& LastPaintRecord() {
+  static PaintRecord record;
+  return record;
+}
+
 const wchar_t* const kSortLabels[] = {L"按大小", L"按子项数", L"按子文件数", L"按子文件夹数"};
 
 RectF G(const diskatlas::Rect4& r) { return Gdiplus::RectF(r.x, r.y, r.w, r.h); }
@@ -714,8 +719,11 @@ void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty, i
       .Add(scene->sideScroll ? *scene->sideScroll : 0.0f)
       .Add(State().sortMode)
       .Add(State().privacyConsented)
+      .Add(State().consentedHosts)
+      .Add(State().serviceHosts[0])
+      .Add(State().serviceHosts[1])
       .Add(Evaluation().state)
-      .Add(Evaluation().spinnerFrame)
+      .Add(Evaluation().notAReply)
       .Add(Evaluation().evaluatedPath);
   if (scene->bandActive) rest.Add(scene->bandStartX).Add(scene->bandStartY).Add(scene->bandEndX).Add(scene->bandEndY);
   if (scene->selectedSet)
@@ -777,6 +785,9 @@ void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty, i
       (p.*draw)();
     }
   };
+  PaintRecord& record = LastPaintRecord();
+  ++record.paints;
+  record.areas = areas;
   for (const RECT& area : areas) {
     if (area.right <= area.left || area.bottom <= area.top) continue;
     c.back.CopyFrom(c.background, area);
@@ -818,5 +829,7 @@ void ClearPaintCache() {
 }
 
 const Surface& PaintedSurface() { return Cache().back; }
+
+const PaintRecord& LastPaint() { return LastPaintRecord(); }
 
 }  // namespace diskatlas

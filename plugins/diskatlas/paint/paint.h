@@ -101,6 +101,12 @@ void PaintSpaceMap(HDC dc, int w, int h, PaintScene* scene, const RECT* dirty = 
 void ClearPaintCache();
 // The back buffer as last painted (for the tests): w x h pixels or null.
 const Surface& PaintedSurface();
+// What the paints drew: their count and the areas the last one composed.
+struct PaintRecord {
+  uint64_t paints = 0;
+  std::vector<RECT> areas;
+};
+const PaintRecord& LastPaint();
 // Draws every layer onto a surface, nothing kept (the tests' goldens).
 void PaintLayers(Gdiplus::Graphics* g, int w, int h, PaintScene* scene);
 float MeasurePathPrefix(const std::wstring& text, int32_t i, float s);

@@ -5,6 +5,7 @@
 #include "plugins/diskatlas/plugin/plugin.h"
 #include "plugins/diskatlas/popup/popup.h"
 #include "plugins/diskatlas/window/window.h"
+#include "zemlok.h"
 
 namespace diskatlas {
 
@@ -36,7 +37,15 @@ void OpenNodeFile(const N& node, int32_t locate) {
   if (!st.api || !ZEM_HOST_HAS_SLOT(st.api, 12) || !st.api->OpenFile) return;
   const int32_t id = CurrentFileId(node);
   if (id < 0) {
-    View().statusText = L"索引中已没有 " + node.path + L", 请刷新当前视图";
+    // Only a ready index that lacks the path means the file is gone.
+    zem_engine* engine = zem_GetDefaultEngine();
+    if (!engine) {
+      View().statusText = L"引擎不可用, 无法打开 " + node.path;
+    } else if (!IsEngineReady(engine)) {
+      View().statusText = L"索引正在更新, 请稍后再试";
+    } else {
+      View().statusText = L"索引中已没有 " + node.path + L", 请刷新当前视图";
+    }
     Repaint();
     return;
   }

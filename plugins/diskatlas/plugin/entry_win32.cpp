@@ -82,8 +82,10 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
 }
 
 __declspec(dllexport) void ZemPlugin_OnConfigChanged(ZemPluginHandle*, const char* changedKeys) {
-  if (ChangedServiceHosts(changedKeys) && State().window)
+  if (ChangedServiceHosts(changedKeys) && State().window) {
+    OnServiceHostsChanged();
     InvalidateRect(static_cast<HWND>(State().window), nullptr, FALSE);
+  }
   int32_t mode = ChangedSortMode(changedKeys);
   if (mode < 0) return;
   State().sortMode = mode;

@@ -35,6 +35,8 @@ struct PluginState {
   bool sideBarCollapsed = false;
   float sideBarWidth = 280.0f;  // 1/96 inch
   bool privacyConsented = false;
+  // The hosts that consent was given for (ConsentHostsRecord then).
+  std::wstring consentedHosts;
   // The evaluation service's primary and fallback host settings, as stored.
   std::wstring serviceHosts[2];
   ThemeColours theme;

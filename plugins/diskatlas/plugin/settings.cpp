@@ -278,6 +278,7 @@ void ReadWindowSettings() {
   int32_t width = SideBarWidthFromText(ReadDataText("侧栏宽度"));
   if (width >= 0) st.sideBarWidth = static_cast<float>(width);
   st.privacyConsented = ReadDataText("已同意隐私条款") == L"1";
+  st.consentedHosts = ReadDataText("已同意的评估服务主机");
   ReadServiceHosts();
 }
 

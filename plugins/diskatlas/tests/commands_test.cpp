@@ -270,6 +270,49 @@ TEST_F(MapWindow, AStaleTileOpensOnlyWhatItsPathNamesNow) {
   }
 }
 
+// While the index is loading, saving or scanning, a file that is there is not
+// reported gone: 打开, 定位 and a double click say the index is busy.
+TEST_F(MapWindow, WhileTheIndexIsBusyOpeningSaysSoAndNotThatTheFileIsGone) {
+  Open(L"M:\\nested");
+  const MapTile* file = Tile(L"M:\\nested\\top.bin");
+  ASSERT_NE(file, nullptr);
+  POINT centre = Centre(file), fp = centre;
+  ClientToScreen(Hwnd(), &fp);
+  const struct {
+    int32_t state;  // pinned engine state; -2: no engine
+    const wchar_t* text;
+    size_t opened;
+  } cases[] = {
+      {1, L"索引正在更新, 请稍后再试", 0},
+      {2, L"索引正在更新, 请稍后再试", 0},
+      {3, L"索引正在更新, 请稍后再试", 0},
+      {-2, L"引擎不可用, 无法打开 M:\\nested\\top.bin", 0},
+      {0, L"", 1},
+  };
+  for (const auto& c : cases) {
+    for (int how : {0, 1, 2}) {  // a double click, 打开, 在资源管理器中定位
+      Host() = HostCalls();
+      View().statusText.clear();
+      if (how == 0) {
+        PinEngineState(c.state == -2 ? -1 : c.state);
+        zem_SetDefaultEngine(c.state == -2 ? nullptr : engine_);
+        Send(WM_LBUTTONDBLCLK, centre.x, centre.y, MK_LBUTTON);
+      } else {
+        SendMessageW(Hwnd(), WM_CONTEXTMENU, 0, MAKELPARAM(fp.x, fp.y));
+        PinEngineState(c.state == -2 ? -1 : c.state);
+        zem_SetDefaultEngine(c.state == -2 ? nullptr : engine_);
+        ChooseRow(how);
+      }
+      PinEngineState(-1);
+      zem_SetDefaultEngine(engine_);
+      EXPECT_EQ(Host().opened.size(), c.opened) << c.state << " " << how;
+      if (c.opened == 0) EXPECT_EQ(View().statusText, c.text) << c.state << " " << how;
+      if (c.opened) EXPECT_EQ(View().statusText.find(L"索引"), std::wstring::npos) << how;
+      EXPECT_EQ(View().statusText.find(L"已没有"), std::wstring::npos) << c.state << " " << how;
+    }
+  }
+}
+
 // 刷新当前视图 reads the folder from the engine again: a file added on disk
 // (and read by the engine) appears, where the kept listing did not show it.
 TEST_F(MapWindow, RefreshShowsAFileAddedOnDisk) {

@@ -35,10 +35,22 @@ TEST(EvaluationReply, FieldsScoreRebuiltFlagAndReliability) {
       {"{\"删除后重建\":  false}", L"", -1, 0, kResult},
       {"{\"删除后重建\" :true}", L"", -1, -1, kResult},
       {"{\"错误\":\"x\"}", L"", -1, -1, kServiceError},
-      {"not json", L"", -1, -1, kResult},
-      {"{", L"", -1, -1, kResult},
-      {"{\"名称\":\"never closed", L"", -1, -1, kResult},
       {"{\"名称\":\"\xff\xfe\x80\"}", L"", -1, -1, kResult},
+      // Only one whole JSON object is a reply; anything else is the failure state.
+      {"{}", L"", -1, -1, kResult},
+      {" {\"a\":[1,-2.5e3,{\"b\":null}],\"c\":\"\\u00e9\\n\"}\r\n", L"", -1, -1, kResult},
+      {"not json", L"", -1, -1, kFailed},
+      {"{", L"", -1, -1, kFailed},
+      {"{\"名称\":\"never closed", L"", -1, -1, kFailed},
+      {"", L"", -1, -1, kFailed},
+      {"<html><body>{\"可靠性\":\"85\"}</body></html>", L"", -1, -1, kFailed},
+      {"[{\"可靠性\":\"85\"}]", L"", -1, -1, kFailed},
+      {"\"text\"", L"", -1, -1, kFailed},
+      {"{\"可靠性\":\"85\"} {}", L"", -1, -1, kFailed},
+      {"{\"可靠性\":\"85\",}", L"", -1, -1, kFailed},
+      {"{\"可靠性\":85 5}", L"", -1, -1, kFailed},
+      {"{\"a\":\"tab\tinside\"}", L"", -1, -1, kFailed},
+      {"{\"a\":01}", L"", -1, -1, kFailed},
   };
   for (const auto& c : cases) {
     ParseEvaluationReply(c.body);
@@ -47,7 +59,11 @@ TEST(EvaluationReply, FieldsScoreRebuiltFlagAndReliability) {
     EXPECT_EQ(r.deletableScore, c.score) << c.body;
     EXPECT_EQ(r.rebuiltAfterDelete, c.rebuilt) << c.body;
     EXPECT_EQ(Evaluation().state, c.state) << c.body;
+    EXPECT_EQ(Evaluation().notAReply, c.state == kFailed) << c.body;
   }
+  // Nesting is bounded: deep enough to be no reply, without a crash.
+  ParseEvaluationReply("{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+  EXPECT_EQ(Evaluation().state, kFailed);
   std::string digits = "{\"可靠性\":\"" + std::string(10000, '9') + "\"}";
   ParseEvaluationReply(digits);
   EXPECT_EQ(Evaluation().result.reliability.size(), 10001u);

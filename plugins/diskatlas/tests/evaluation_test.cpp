@@ -4,6 +4,7 @@
 // skipped. The service's host reaches the map as its setting.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "plugins/diskatlas/evaluation/evaluation.h"
 #include "plugins/diskatlas/tests/map_window.h"
@@ -37,6 +38,7 @@ class PathEvaluation : public MapWindow {
     ReadServiceHosts();
     State().sideBarCollapsed = false;
     State().privacyConsented = true;
+    State().consentedHosts = ConsentHostsRecord();
     SetTickSource([] { return g_now; });
   }
   void TearDown() override {
@@ -85,6 +87,116 @@ TEST_F(MapWindow, WithoutAServiceHostTheSideBarSaysSoAndNothingIsSent) {
   }
 }
 
+// The progress card shown without a request (nothing is clicked, so nothing
+// is sent): a host set, the state pinned to evaluating, one whole paint.
+void ShowProgressCard() {
+  State().sideBarCollapsed = false;
+  State().serviceHosts[0] = L"127.0.0.1:9";
+  Evaluation().evaluatedPath = L"M:\\nested\\a";
+  Evaluation().state = kEvaluating;
+  Repaint();
+  UpdateWindow(Win().hwnd);
+}
+
+// Pixels of `within` where the kept picture differs from every layer drawn
+// anew.
+int DifferingPixels(const RECT& within) {
+  RECT client;
+  GetClientRect(Win().hwnd, &client);
+  const Surface& kept = PaintedSurface();
+  if (kept.Width() != client.right || kept.Height() != client.bottom) return -1;
+  ComputeViewGeometry();
+  PaintScene scene;
+  FillPaintScene(&scene);
+  Gdiplus::Bitmap fresh(client.right, client.bottom, PixelFormat32bppPARGB);
+  {
+    Gdiplus::Graphics g(&fresh);
+    PaintLayers(&g, client.right, client.bottom, &scene);
+  }
+  Gdiplus::BitmapData data;
+  Gdiplus::Rect all(0, 0, client.right, client.bottom);
+  if (fresh.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return -1;
+  int wrong = 0;
+  for (int y = std::max(0L, within.top); y < std::min(client.bottom, within.bottom); ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+    for (int x = std::max(0L, within.left); x < std::min(client.right, within.right); ++x)
+      if (row[x] != kept.Pixels()[static_cast<size_t>(y) * client.right + x]) ++wrong;
+  }
+  fresh.UnlockBits(&data);
+  return wrong;
+}
+
+// A paint that misses the side bar (a moved pointer, the caret's blink) does
+// not stop the arc: the next tick still asks for its rectangle.
+TEST_F(MapWindow, TheProgressArcTurnsOnAfterPaintsThatMissTheSideBar) {
+  Open(L"M:\\nested");
+  ShowProgressCard();
+  const Rect4 body = View().geometry.sideBody;
+  const POINT side{static_cast<LONG>(body.x + body.w / 2), static_cast<LONG>(body.y + body.h - 20)};
+  const MapTile* leftmost = &View().tiles.front();
+  for (const MapTile& t : View().tiles)
+    if (t.rect.x < leftmost->rect.x || (t.rect.x == leftmost->rect.x && t.rect.y < leftmost->rect.y)) leftmost = &t;
+  const MapTile* another = Tile(L"M:\\nested\\top.bin");
+  ASSERT_TRUE(leftmost && another && leftmost != another);
+  const POINT pf = Centre(leftmost), po = Centre(another);
+  const Rect4 box = View().geometry.pathBox;
+  const struct {
+    const char* name;
+    std::function<void()> first, then;
+  } cases[] = {
+      {"a far tile, then the side bar", [&] { Send(WM_MOUSEMOVE, pf.x, pf.y); }, [&] { Send(WM_MOUSEMOVE, side.x, side.y); }},
+      {"a tile, then another tile", [&] { Send(WM_MOUSEMOVE, pf.x, pf.y); }, [&] { Send(WM_MOUSEMOVE, po.x, po.y); }},
+      {"the caret's blink while the path is edited",
+       [&] { Click(static_cast<int>(box.x + box.w - 4), static_cast<int>(box.y + box.h / 2)); }, [&] { Timer(6); }},
+  };
+  for (const auto& c : cases) {
+    Send(WM_MOUSEMOVE, side.x, side.y);
+    ShowProgressCard();
+    const Rect4 arc = View().geometry.spinner;
+    ASSERT_GT(arc.w, 0) << c.name;
+    c.first();
+    UpdateWindow(Hwnd());
+    c.then();
+    UpdateWindow(Hwnd());
+    Timer(3);
+    RECT dirty{};
+    const bool asked = GetUpdateRect(Hwnd(), &dirty, FALSE);
+    EXPECT_TRUE(asked) << c.name << ": the tick repaints nothing";
+    if (asked) {
+      EXPECT_GE(dirty.left, arc.x - 3) << c.name;
+      EXPECT_GE(dirty.top, arc.y - 3) << c.name;
+      EXPECT_LE(dirty.right, arc.x + arc.w + 3) << c.name;
+      EXPECT_LE(dirty.bottom, arc.y + arc.h + 3) << c.name;
+    }
+    UpdateWindow(Hwnd());
+    SendMessageW(Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+  Evaluation().state = kIdle;
+}
+
+// A tick draws the arc's rectangle, not the window, and the kept picture
+// then shows the new frame as a whole new picture would.
+TEST_F(MapWindow, ASpinnerTickRepaintsTheArcsRectangleOnly) {
+  Open(L"M:\\nested");
+  ShowProgressCard();
+  const Rect4 arc = View().geometry.spinner;
+  ASSERT_GT(arc.w, 0);
+  for (int tick = 1; tick <= 3; ++tick) {
+    const uint64_t paints = LastPaint().paints;
+    Timer(3);
+    UpdateWindow(Hwnd());
+    EXPECT_EQ(LastPaint().paints, paints + 1) << tick;
+    ASSERT_EQ(LastPaint().areas.size(), 1u) << tick;
+    const RECT a = LastPaint().areas[0];
+    EXPECT_GE(a.left, arc.x - 3) << tick;
+    EXPECT_GE(a.top, arc.y - 3) << tick;
+    EXPECT_LE(a.right, arc.x + arc.w + 3) << tick << ": " << a.right - a.left << " px wide";
+    EXPECT_LE(a.bottom, arc.y + arc.h + 3) << tick << ": " << a.bottom - a.top << " px high";
+    EXPECT_EQ(DifferingPixels(a), 0) << tick << ": the new frame";
+  }
+  Evaluation().state = kIdle;
+}
+
 TEST_F(PathEvaluation, NothingIsSentBeforeConsentAndAgreeingOrDecliningActs) {
   State().privacyConsented = false;
   Open(L"M:\\nested");
@@ -93,7 +205,16 @@ TEST_F(PathEvaluation, NothingIsSentBeforeConsentAndAgreeingOrDecliningActs) {
   Click(p.x, p.y);
   EXPECT_EQ(Evaluation().state, kConsent);
   EXPECT_FALSE(Evaluation().busy) << "nothing sent";
-  ExpectPicture("consent_card");
+  {
+    // The card names the hosts: pictured with fixed ones (the service's port varies).
+    const std::wstring hosts[2] = {State().serviceHosts[0], State().serviceHosts[1]};
+    State().serviceHosts[0] = State().serviceHosts[1] = L"127.0.0.1:50000";
+    ExpectPicture("consent_card");
+    State().serviceHosts[0] = hosts[0];
+    State().serviceHosts[1] = hosts[1];
+    Repaint();
+    UpdateWindow(Hwnd());
+  }
   const Rect4 agree = View().geometry.agree;
   ASSERT_GT(agree.w, 0);
   Click(static_cast<int>(agree.x + agree.w / 2), static_cast<int>(agree.y + agree.h / 2));
@@ -180,6 +301,64 @@ TEST_F(PathEvaluation, CutResetAndRedirectedRepliesFailAndAreNotCached) {
   }
 }
 
+// A consent holds for the hosts it was given for: once the host setting
+// changes, the card asks again and names the new host, and nothing goes
+// there until the user agrees; going back to the first host asks again.
+TEST_F(PathEvaluation, AChangedHostAsksForConsentAgainAndNothingIsSentBefore) {
+  const char* other = getenv("ZEM_TEST_DISKATLAS_OTHER_SERVICE");
+  ASSERT_NE(other, nullptr);
+  const std::string first = g_config;
+  Open(L"M:\\nested");
+  ASSERT_EQ(Evaluation().state, kIdle) << "agreed for the first host";
+  g_config = std::string("{\"评估服务主机\":\"") + other + "\"}";
+  ASSERT_TRUE(ChangedServiceHosts("[\"评估服务主机\",\"评估服务备用主机\"]"));
+  OnServiceHostsChanged();
+  EXPECT_EQ(Evaluation().state, kConsent);
+  EXPECT_EQ(ConsentHostsText(), L"路径将以明文 HTTP 发送至 " + Utf8ToWide(other));
+  StartPathEvaluation(L"M:\\before-agreeing-again", false);
+  EXPECT_EQ(Evaluation().state, kConsent);
+  EXPECT_FALSE(Evaluation().busy) << "nothing sent";
+  UpdateWindow(Hwnd());
+  const Rect4 agree = View().geometry.agree;
+  ASSERT_GT(agree.w, 0);
+  Click(static_cast<int>(agree.x + agree.w / 2), static_cast<int>(agree.y + agree.h / 2));
+  EXPECT_EQ(Host().data["已同意的评估服务主机"], std::string(other) + "\n");
+  ASSERT_EQ(Evaluation().state, kIdle);
+  Evaluate(L"M:\\after-agreeing-again", false);
+  EXPECT_EQ(Evaluation().state, kResult);
+  // Back to the first host: asked again (one consent, for the hosts set last).
+  g_config = first;
+  ASSERT_TRUE(ChangedServiceHosts("[\"评估服务主机\"]"));
+  OnServiceHostsChanged();
+  EXPECT_EQ(Evaluation().state, kConsent);
+  // A window opened with a consent stored for other hosts starts on the card.
+  DestroySpaceMapWindow();
+  Pump();
+  Open(L"M:\\nested");
+  EXPECT_EQ(Evaluation().state, kConsent);
+}
+
+// A 2xx reply that is not one JSON object (a portal's page, nothing, an
+// array, a bare string) is no evaluation: the failure line says the service
+// answered something else, nothing is cached, the next click asks again.
+// An object without any of the fields is a result.
+TEST_F(PathEvaluation, AReplyThatIsNoJsonObjectFailsAndIsAskedAgain) {
+  Open(L"M:\\nested");
+  for (const wchar_t* path : {L"M:\\html", L"M:\\empty", L"M:\\array", L"M:\\text", L"M:\\nocontent"}) {
+    for (int click = 0; click < 2; ++click) {
+      Evaluate(path, false);
+      EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path);
+      EXPECT_FALSE(HasCachedReply(path)) << WideToUtf8(path);
+      EXPECT_NE(EvaluationFailureText().find(L"服务返回的不是评估结果"), std::wstring::npos) << WideToUtf8(path);
+    }
+  }
+  Evaluate(L"M:\\again-refuse-all", false);
+  EXPECT_EQ(EvaluationFailureText().find(L"不是评估结果"), std::wstring::npos) << "a failed request says so";
+  Evaluate(L"M:\\object", false);
+  EXPECT_EQ(Evaluation().state, kResult);
+  EXPECT_TRUE(HasCachedReply(L"M:\\object"));
+}
+
 // One deadline for the whole exchange, both hosts together: a service that
 // trickles its body, or stops sending, ends in the failure line in time.
 TEST_F(PathEvaluation, ATricklingOrStalledReplyEndsAtTheDeadline) {
@@ -194,6 +373,34 @@ TEST_F(PathEvaluation, ATricklingOrStalledReplyEndsAtTheDeadline) {
   StartPathEvaluation(L"M:\\nested\\b-after-deadline", true);
   EXPECT_EQ(Evaluation().state, kEvaluating) << "the next click asks again";
   AwaitReply();
+}
+
+// The deadline runs from the send to the reply's last byte: a service that
+// reads the request and says nothing, or sends its headers a byte at a
+// time, shows the failure line at the deadline, and once the request is
+// over a click asks again.
+TEST_F(PathEvaluation, ASilentServiceOrATrickleOfHeadersEndsAtTheDeadline) {
+  SetEvaluationDeadline(2000);
+  Open(L"M:\\nested");
+  for (const wchar_t* path : {L"M:\\silent", L"M:\\slow-headers"}) {
+    const auto t0 = std::chrono::steady_clock::now();
+    StartPathEvaluation(path, false);
+    ASSERT_EQ(Evaluation().state, kEvaluating) << WideToUtf8(path);
+    while (Evaluation().state == kEvaluating && MsSince(t0) < 10000) {
+      Sleep(20);
+      Pump();
+    }
+    const int64_t ms = MsSince(t0);
+    EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path);
+    EXPECT_GE(ms, 1900) << WideToUtf8(path);
+    EXPECT_LE(ms, 3000) << WideToUtf8(path) << ": the deadline is 2 s";
+    EXPECT_FALSE(HasCachedReply(path));
+    for (int i = 0; i < 200 && Evaluation().busy; ++i) Sleep(50);
+    Pump();
+    EXPECT_EQ(Evaluation().state, kFailed) << WideToUtf8(path) << ": the late end changes nothing";
+  }
+  Evaluate(L"M:\\nested\\after-the-deadline", true);
+  EXPECT_EQ(Evaluation().state, kResult) << "the next click asks again";
 }
 
 // The window closed while a request runs: its reply is dropped and freed,

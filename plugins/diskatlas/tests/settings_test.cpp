@@ -184,6 +184,78 @@ TEST_F(HostSettings, TheEvaluationHostsAreSettingsReadAgainWhenTheyChange) {
   }
 }
 
+// A stored consent counts only for the hosts it recorded.
+TEST_F(HostSettings, AStoredConsentCountsForTheHostsItWasGivenFor) {
+  const struct {
+    const char *agreed, *hosts, *config;
+    bool counts;
+  } cases[] = {
+      {"1", "a:8096\n", "{\"评估服务主机\":\"a\"}", true},
+      {"1", "a:8096\n", "{\"评估服务主机\":\" a:8096\"}", true},
+      {"1", "a:8096\n", "{\"评估服务主机\":\"b\"}", false},
+      {"1", "a:8096\n", "{\"评估服务主机\":\"a:8097\"}", false},
+      {"1", "a:8096\n", "{\"评估服务主机\":\"a\",\"评估服务备用主机\":\"b\"}", false},
+      {"1", "a:8096\nb:9\n", "{\"评估服务主机\":\"a\",\"评估服务备用主机\":\"b:9\"}", true},
+      {"1", "", "{\"评估服务主机\":\"a\"}", false},  // agreed before hosts were recorded
+      {"0", "a:8096\n", "{\"评估服务主机\":\"a\"}", false},
+      {"1", "", "{}", false},
+  };
+  for (const auto& c : cases) {
+    g_data.clear();
+    g_data["已同意隐私条款"] = c.agreed;
+    if (*c.hosts) g_data["已同意的评估服务主机"] = c.hosts;
+    g_config = c.config;
+    ReadWindowSettings();
+    EXPECT_EQ(ConsentedToServiceHosts(), c.counts) << c.hosts << " " << c.config;
+  }
+  // Agreeing records the hosts set now.
+  g_data.clear();
+  g_config = "{\"评估服务主机\":\"a\",\"评估服务备用主机\":\"b:9\"}";
+  ReadWindowSettings();
+  RecordConsent();
+  EXPECT_EQ(g_data["已同意隐私条款"], "1");
+  EXPECT_EQ(g_data["已同意的评估服务主机"], "a:8096\nb:9\n");
+  EXPECT_EQ(ConsentHostsText(), L"路径将以明文 HTTP 发送至 a:8096, 备用 b:9");
+}
+
+// A value that is not empty but refused is named in the side bar with why.
+TEST_F(HostSettings, ARefusedHostValueIsNamedWithTheReason) {
+  const struct {
+    const wchar_t* text;
+    const wchar_t* reason;  // a part of the reason; null: used, no reason
+  } cases[] = {
+      {L"", nullptr},
+      {L"h.example:9", nullptr},
+      {L"http://h", L"http://"},
+      {L"http://h:80", L"http://"},
+      {L"https://h/Evaluation", L"http://"},
+      {L"[::1]:8096", L"IPv6"},
+      {L"::1", L"IPv6"},
+      {L"fe80::1", L"IPv6"},
+      {L"h/x", L"路径"},
+      {L"h:0", L"端口"},
+      {L"h:99999", L"端口"},
+      {L"a b", L"空格"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring why = RefusedHostReason(c.text);
+    if (!c.reason) {
+      EXPECT_TRUE(why.empty()) << WideToUtf8(c.text);
+      continue;
+    }
+    EXPECT_EQ(ParseServiceHost(c.text).name, L"") << WideToUtf8(c.text);
+    EXPECT_NE(why.find(c.reason), std::wstring::npos) << WideToUtf8(c.text) << ": " << WideToUtf8(why);
+  }
+  g_config = "{\"评估服务主机\":\"http://eval.example.com\"}";
+  ReadWindowSettings();
+  EXPECT_FALSE(EvaluationConfigured());
+  const std::wstring text = UnconfiguredText();
+  EXPECT_EQ(text.find(L"「评估服务主机」的值「http://eval.example.com」未被采用: 不要写 http://"), 0u) << WideToUtf8(text);
+  g_config = "{}";
+  ReadWindowSettings();
+  EXPECT_EQ(UnconfiguredText().find(L"在插件设置中填写"), 0u) << "nothing set, nothing refused";
+}
+
 TEST_F(HostSettings, TheThemeComesFromThemeJsonOfOrFromAnOldTablesThemeJson) {
   ReadTheme();
   EXPECT_EQ(g_themeOfCalls, 1);

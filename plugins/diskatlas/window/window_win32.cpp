@@ -24,6 +24,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"ZemSpaceMapWnd";
 constexpr UINT kStartMessage = WM_APP + 2;
 constexpr UINT kEvaluationReply = WM_APP + 4;
+constexpr UINT kEvaluationDeadline = WM_APP + 5;
 bool g_classRegistered = false;
 
 bool SideOpen() { return !State().sideBarCollapsed; }
@@ -220,9 +221,7 @@ void OnControlReleased(HWND hwnd, int32_t code) {
     case kSortButton: OpenSortList(); break;
     case kBackButton: GoUp(); break;
     case kAgree:
-      WriteDataText("已同意隐私条款", L"1");
-      State().privacyConsented = true;
-      Evaluation().state = kIdle;
+      RecordConsent();
       Win().sideScroll = 0;
       Repaint();
       break;
@@ -619,6 +618,9 @@ LRESULT CALLBACK SpaceMapWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kEvaluationReply:
       OnEvaluationReply(lp);
       return 0;
+    case kEvaluationDeadline:
+      OnEvaluationDeadline(lp);
+      return 0;
     default:
       break;
   }
@@ -744,7 +746,7 @@ bool CreateSpaceMapWindow(const std::wstring& pendingPath) {
     SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
   w.pendingOpenPath = pendingPath;
-  ResetEvaluationForWindow(State().privacyConsented);
+  ResetEvaluationForWindow(ConsentedToServiceHosts());
   ComputeViewGeometry();
   ShowWindow(hwnd, SW_SHOW);
   if (State().api && ZEM_HOST_HAS_SLOT(State().api, 15) && State().api->ActivateWindow)

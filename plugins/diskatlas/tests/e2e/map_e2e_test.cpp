@@ -104,6 +104,9 @@ TEST(E2E, OpenDirFromAFolderRowsMenuOpensThatFoldersMap) {
   ASSERT_GT(service.Port(), 0);
   ASSERT_NO_FATAL_FAILURE(EnableTheMap(",\"评估服务主机\":\"127.0.0.1:" + std::to_string(service.Port()) + "\""));
   ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\diskatlas\\data\\已同意隐私条款", "1"));
+  // The consent names the host it was given for.
+  ASSERT_TRUE(ZemE2eWriteAll(ZemE2eFolder() + L"\\plugins\\diskatlas\\data\\已同意的评估服务主机",
+                             "127.0.0.1:" + std::to_string(service.Port()) + "\n"));
   ZemE2eProgram p;
   ASSERT_TRUE(p.Start());
   std::string log;
