@@ -180,6 +180,15 @@ void StopDialogWatch() {
   g.control = nullptr;
 }
 
+void ReleaseTrackedDialog() {
+  UnhookDialogProcess();
+  SetTracked(DialogRecord());
+  g.pending = nullptr;
+  g.moving = false;
+  g.lastForeground = nullptr;
+  g.hiddenNoted = false;
+}
+
 void CheckForegroundDialog() {
   if (RecogniseForegroundDialog() || RecheckPendingDialog()) return;
   DWORD pid = 0, thread = 0;

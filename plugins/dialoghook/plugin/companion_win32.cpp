@@ -109,6 +109,9 @@ bool HostExtFilterUnchanged() {
 
 void ResetCompanionSession() {
   DialogHookState& s = State();
+  // A search composed for this session and not handed over yet goes with it.
+  const uintptr_t dialog = reinterpret_cast<uintptr_t>(s.dialog.dialog);
+  WithKeys([dialog](KeyGate& k) { k.DropFor(dialog); });
   s.companionShown = false;
   s.fill.Clear();
   s.forwardRetries = 0;
@@ -158,12 +161,7 @@ void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
                       : s.config.typeToExtension ? DialogExtensionList(record.dialog)
                                                  : std::wstring();
   // The keys typed meanwhile were collected on the hook's thread.
-  WithKeys([&](KeyGate& k) {
-    std::wstring& pending = k.pending();
-    if (first && pending.empty()) pending.assign(1, first);
-    if (!exts.empty()) pending = ComposeCompanionSearch(exts, pending);
-    k.MarkTaken();
-  });
+  WithKeys([&](KeyGate& k) { k.ComposeFor(reinterpret_cast<uintptr_t>(record.dialog), first, exts); });
   s.appliedExtensions = exts;
   s.lastTypeSelection = ReadSelectedFileType(record.dialog);
 
