@@ -168,18 +168,6 @@ void StartForegroundWatch(HWND control, bool (*enabled)()) {
   CheckForegroundDialog();
 }
 
-void StopDialogWatch() {
-  if (g.foregroundHook) UnhookWinEvent(g.foregroundHook);
-  g.foregroundHook = nullptr;
-  UnhookDialogProcess();
-  SetTracked(DialogRecord());
-  g.pending = nullptr;
-  g.moving = false;
-  g.lastForeground = nullptr;
-  g.hiddenNoted = false;
-  g.control = nullptr;
-}
-
 void ReleaseTrackedDialog() {
   UnhookDialogProcess();
   SetTracked(DialogRecord());
@@ -187,6 +175,13 @@ void ReleaseTrackedDialog() {
   g.moving = false;
   g.lastForeground = nullptr;
   g.hiddenNoted = false;
+}
+
+void StopDialogWatch() {
+  if (g.foregroundHook) UnhookWinEvent(g.foregroundHook);
+  g.foregroundHook = nullptr;
+  ReleaseTrackedDialog();
+  g.control = nullptr;
 }
 
 void CheckForegroundDialog() {
