@@ -72,8 +72,13 @@ bool KeyGate::Decide(const KeyEvent& key, const KeyScene& scene, bool* start) {
 
 void KeyGate::ComposeFor(uintptr_t dialog, wchar_t first, const std::wstring& exts) {
   if (!pending_.empty() && owner_ != dialog) Drop();
-  if (first && pending_.empty()) pending_.assign(1, first);
-  if (!exts.empty()) pending_ = ComposeCompanionSearch(exts, pending_);
+  // Composed for this dialog already and not handed over (auto-popup came
+  // first, then the key's own message): its condition is in it.
+  const bool composed = taken_ && owner_ == dialog && !pending_.empty();
+  if (!composed) {
+    if (first && pending_.empty()) pending_.assign(1, first);
+    if (!exts.empty()) pending_ = ComposeCompanionSearch(exts, pending_);
+  }
   taken_ = true;
   owner_ = dialog;
 }

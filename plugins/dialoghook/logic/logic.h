@@ -182,9 +182,10 @@ class KeyGate {
   }
   // The companion's search for `dialog`: what was typed into it (or `first`
   // when nothing was), after the dialog's type condition `exts`. Text typed
-  // into another dialog, or composed for one, is dropped first. The result is
-  // taken: it outlives the collecting window. A collection nobody took is
-  // cleared there.
+  // into another dialog, or composed for one, is dropped first; a search
+  // already composed for this dialog is kept as it is. The result is taken:
+  // it outlives the collecting window. A collection nobody took is cleared
+  // there.
   void ComposeFor(uintptr_t dialog, wchar_t first, const std::wstring& exts);
   bool taken() const { return taken_; }
   // What was collected, handed over once.

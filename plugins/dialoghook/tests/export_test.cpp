@@ -495,6 +495,38 @@ TEST_F(Exports, KeysTypedIntoADialogThatClosedAreNotTheNextDialogsSearch) {
   }
 }
 
+// A key typed into a dialog as it is recognised, before the UI thread takes
+// the recognition: auto-popup composes the companion's search with the key,
+// then the key's own message opens the companion again. The dialog's type
+// condition goes into the search once.
+TEST_F(Exports, AKeyTypedAsTheDialogIsRecognisedGivesOneCondition) {
+  Start("{}");
+  Fixture f(L"address", 1);
+  HWND d = f.Dialog();
+  ASSERT_NE(d, nullptr);
+  PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDOK)), 1);
+  SetForegroundWindow(d);
+  // Only timers run: the watcher's poll recognises the dialog and posts its
+  // event, which waits; the hook check then times the mouse.
+  for (int i = 0; i < 300 && MouseTimed() != 1; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(10);
+  }
+  ASSERT_EQ(MouseTimed(), 1);
+  EXPECT_EQ(CountPrefix("ensure"), 0) << "the recognition was taken";
+  Keys({'R'});
+  Sleep(200);  // the hook's thread collects 'r'
+  const std::string once = "search 7 @扩展名:txt r null 1";
+  EXPECT_TRUE(WaitFor(once, 3000)) << ::testing::PrintToString(g_host.calls);
+  Pump(300);
+  for (const std::string& c : g_host.calls) {
+    if (c.rfind("search", 0) == 0) {
+      EXPECT_EQ(c, once);
+    }
+  }
+}
+
 // Another program's low-level hook, installed after the plug-in's: it sees
 // keys first for as long as the plug-in's hook is not installed again.
 std::atomic<int> g_spyKeys{0};

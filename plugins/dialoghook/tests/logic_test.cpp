@@ -568,6 +568,12 @@ TEST(Keys, TheSearchIsComposedForItsOwnDialogOnly) {
        kOther, 0, L"txt", L"@扩展名:txt"},
       {"this dialog's search composed again", [](KeyGate& g) { g.ComposeFor(kDialog, L'r', L""); }, kDialog, 0,
        L"", L"r"},
+      // Auto-popup composes first, then the key's own message comes: the
+      // condition goes in once.
+      {"this dialog's search composed again, with its condition", [](KeyGate& g) {
+         g.OnKey({'R', true}, InDialog(L'r', 0), [](uintptr_t, wchar_t) { return true; });
+         g.ComposeFor(kDialog, 0, L"txt");
+       }, kDialog, L'r', L"txt", L"@扩展名:txt r"},
   };
   for (const Case& c : cases) {
     KeyGate gate;
