@@ -269,18 +269,32 @@ void RefreshTypeFilter() {
   s.appliedExtensions = n <= 4095 && JoinJsonStringArray(buf.data(), n, &joined) && !joined.empty() ? joined : exts;
 }
 
+namespace {
+
+// The plug-in's dialog closed: its session ends and its companion goes.
+void CompanionDialogClosed() {
+  DialogHookState& s = State();
+  const bool wasShown = s.companionShown;
+  s.haveDialog = false;
+  s.hiddenByUs = false;
+  ResetCompanionSession();
+  if (wasShown) WindowCmd("dismiss");
+}
+
+}  // namespace
+
 void OnDialogEvent() {
   DialogHookState& s = State();
   DialogRecord r;
   GetDialogInfo(nullptr, &r);
   if (!r.dialog) {
-    bool wasShown = s.companionShown;
-    s.haveDialog = false;
-    s.hiddenByUs = false;
-    ResetCompanionSession();
-    if (wasShown) WindowCmd("dismiss");
+    CompanionDialogClosed();
     return;
   }
+  // The plug-in's dialog closed and another was recognised before its close
+  // was read here: it ends as it would have, read first.
+  if (s.haveDialog && s.dialog.dialog != r.dialog && (!IsWindow(s.dialog.dialog) || !IsWindowVisible(s.dialog.dialog)))
+    CompanionDialogClosed();
   HWND previous = s.haveDialog ? s.dialog.dialog : nullptr;
   s.haveDialog = true;
   s.dialog = r;

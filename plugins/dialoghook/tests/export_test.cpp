@@ -527,6 +527,53 @@ TEST_F(Exports, AKeyTypedAsTheDialogIsRecognisedGivesOneCondition) {
   }
 }
 
+// Dialog A closes and B comes to the front before the UI thread reads A's
+// close (only timers run meanwhile): A's companion goes as it would have,
+// had the close been read first, and B gets a companion only by auto-popup.
+TEST_F(Exports, ADialogClosedAsAnotherCameIsReadAsClosed) {
+  struct Row {
+    const char* name;
+    std::string config, bSearch;
+  } rows[] = {
+      {"auto-popup off", "{\"自动弹出\":\"0\"}", ""},
+      {"auto-popup on", "{}", "search 7 @扩展名:txt null 1"},
+  };
+  Fixture b(L"address", 1);
+  HWND db = b.Dialog();
+  ASSERT_NE(db, nullptr);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Fixture a(L"address", 1);
+    HWND da = a.Dialog();
+    ASSERT_NE(da, nullptr);
+    SetForegroundWindow(da);
+    g_host.calls.clear();
+    Start(r.config);
+    ASSERT_NE(Front(a), nullptr);
+    Keys({'R'});
+    ASSERT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+    g_host.calls.clear();
+    a.Kill();
+    SetForegroundWindow(db);
+    for (int i = 0; i < 40; ++i) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(10);
+    }
+    if (!r.bSearch.empty()) {
+      EXPECT_TRUE(WaitFor(r.bSearch, 3000)) << ::testing::PrintToString(g_host.calls);
+    }
+    Pump(400);
+    EXPECT_EQ(CountPrefix("cmd 7 dismiss"), 1) << ::testing::PrintToString(g_host.calls);
+    EXPECT_EQ(CountPrefix("search"), r.bSearch.empty() ? 0 : 1);
+    if (!r.bSearch.empty()) {
+      EXPECT_TRUE(Has("cmd 7 show"));
+    }
+    p_.shutdown(&p_.handle);
+    started_ = false;
+  }
+}
+
 // Another program's low-level hook, installed after the plug-in's: it sees
 // keys first for as long as the plug-in's hook is not installed again.
 std::atomic<int> g_spyKeys{0};
