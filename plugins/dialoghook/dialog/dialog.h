@@ -72,6 +72,9 @@ constexpr int kMaxDescendants = 16384;
 // `control` receives MsgDialogEvent; `enabled` is the plug-in's probe.
 void StartForegroundWatch(HWND control, bool (*enabled)());
 void StopDialogWatch();
+// Switched off: the tracked or pending dialog is let go with its hooks, and
+// nothing is posted; the foreground hook stays.
+void ReleaseTrackedDialog();
 void CheckForegroundDialog();
 // Switched on again: the window in front is looked at now, as if it had just
 // come to the front (no foreground event comes for a dialog that is already

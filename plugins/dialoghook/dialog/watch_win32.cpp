@@ -168,15 +168,19 @@ void StartForegroundWatch(HWND control, bool (*enabled)()) {
   CheckForegroundDialog();
 }
 
-void StopDialogWatch() {
-  if (g.foregroundHook) UnhookWinEvent(g.foregroundHook);
-  g.foregroundHook = nullptr;
+void ReleaseTrackedDialog() {
   UnhookDialogProcess();
   SetTracked(DialogRecord());
   g.pending = nullptr;
   g.moving = false;
   g.lastForeground = nullptr;
   g.hiddenNoted = false;
+}
+
+void StopDialogWatch() {
+  if (g.foregroundHook) UnhookWinEvent(g.foregroundHook);
+  g.foregroundHook = nullptr;
+  ReleaseTrackedDialog();
   g.control = nullptr;
 }
 

@@ -13,10 +13,18 @@ void EndFill(FillState* fill) { fill->Clear(); }
 
 void StartDialogFill(FillState* fill, FillPort& port, const std::wstring& folder, const std::wstring& name,
                      const std::wstring& fullPath, bool isDir, bool pressOk) {
-  if (!port.RefreshDialog()) {
+  // The dialog's own state decides: gone, the companion goes with it; still
+  // open but no longer a file dialog, the companion stays beside it.
+  if (!port.DialogAlive()) {
     port.EndFill(FillEnd::kDialogClosed);
     fill->Clear();
     port.Message(2);
+    return;
+  }
+  if (!port.RefreshDialog()) {
+    port.Message(9);
+    port.EndFill(FillEnd::kDialogChanged);
+    fill->Clear();
     return;
   }
   if (fullPath.empty()) {

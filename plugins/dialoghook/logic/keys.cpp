@@ -3,6 +3,20 @@
 #include "plugins/dialoghook/logic/logic.h"
 
 namespace dialoghook {
+namespace {
+
+// Keys came in for this long with none reaching the hook: it was removed.
+constexpr uint32_t kHookSilenceMs = 3000;
+// Input this old that neither hook saw did not just miss a call on its way.
+constexpr uint32_t kUnseenInputAgeMs = 250;
+// The system may stamp an event's input time when it queues the event, just
+// after the hook's call returned: input this close to a hook's call was seen.
+constexpr uint32_t kHookCallSlackMs = 200;
+
+// a is later than b, across the tick's wrap.
+bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
+
+}  // namespace
 
 bool KeyNeverTypes(unsigned vk) {
   switch (vk) {
@@ -48,11 +62,34 @@ bool KeyGate::Decide(const KeyEvent& key, const KeyScene& scene, bool* start) {
     return false;
   collecting_ = true;
   typedInto_ = scene.foreground;
+  owner_ = scene.foreground;
   firstTick_ = scene.now;
   taken_ = false;
   pending_.assign(1, scene.typed);
   *start = true;
   return false;
+}
+
+void KeyGate::ComposeFor(uintptr_t dialog, wchar_t first, const std::wstring& exts) {
+  if (!pending_.empty() && owner_ != dialog) Drop();
+  // Composed for this dialog already and not handed over (auto-popup came
+  // first, then the key's own message): its condition is in it.
+  const bool composed = taken_ && owner_ == dialog && !pending_.empty();
+  if (!composed) {
+    if (first && pending_.empty()) pending_.assign(1, first);
+    if (!exts.empty()) pending_ = ComposeCompanionSearch(exts, pending_);
+  }
+  taken_ = true;
+  owner_ = dialog;
+}
+
+bool KeyboardHookLooksRemoved(const HookTimes& t) {
+  uint32_t seen = t.mouseSince;
+  if (Later(t.lastKey, seen)) seen = t.lastKey;
+  // No mouse event yet is no time at all, whatever the machine's uptime.
+  if (t.lastMouse != 0 && Later(t.lastMouse, seen)) seen = t.lastMouse;
+  if (!Later(t.lastInput, seen + kHookCallSlackMs) || t.now - t.lastInput < kUnseenInputAgeMs) return false;
+  return t.now - t.lastKey >= kHookSilenceMs && t.now - t.lastReinstall >= kHookSilenceMs;
 }
 
 }  // namespace dialoghook

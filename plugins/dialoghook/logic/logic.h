@@ -180,15 +180,20 @@ class KeyGate {
     collecting_ = false;
     typedInto_ = 0;
   }
-  // The companion composed its search from what was collected: it outlives
-  // the collecting window. A collection nobody took is cleared there.
-  void MarkTaken() { taken_ = true; }
+  // The companion's search for `dialog`: what was typed into it (or `first`
+  // when nothing was), after the dialog's type condition `exts`. Text typed
+  // into another dialog, or composed for one, is dropped first; a search
+  // already composed for this dialog is kept as it is. The result is taken:
+  // it outlives the collecting window. A collection nobody took is cleared
+  // there.
+  void ComposeFor(uintptr_t dialog, wchar_t first, const std::wstring& exts);
   bool taken() const { return taken_; }
   // What was collected, handed over once.
   std::wstring TakePending() {
     std::wstring out;
     out.swap(pending_);
     taken_ = false;
+    owner_ = 0;
     return out;
   }
   // The collection ends and what it held is gone.
@@ -196,6 +201,12 @@ class KeyGate {
     StopCollecting();
     pending_.clear();
     taken_ = false;
+    owner_ = 0;
+  }
+  // The companion session of `dialog` ended: what was typed into that dialog
+  // or composed for it goes; keys typed into another dialog stay for its own.
+  void DropFor(uintptr_t dialog) {
+    if (owner_ == 0 || owner_ == dialog) Drop();
   }
   void ClearSwallowed();
   bool swallowed(unsigned vk) const { return vk < 256 && swallowed_[vk]; }
@@ -208,11 +219,22 @@ class KeyGate {
   bool collecting_ = false;
   bool taken_ = false;
   uintptr_t typedInto_ = 0;
+  uintptr_t owner_ = 0;
   uint32_t firstTick_ = 0;
   bool swallowed_[256] = {};
   std::wstring pending_;
 };
 constexpr uint32_t kCollectWindowMs = 600;
+
+// The removed-keyboard-hook check's ticks: now, the system's last input, the
+// mouse hook's install, the hooks' last calls (lastMouse 0: none yet) and the
+// check's last reinstall.
+struct HookTimes {
+  uint32_t now = 0, lastInput = 0, mouseSince = 0, lastKey = 0, lastMouse = 0, lastReinstall = 0;
+};
+// Input neither hook saw, not just on its way to one, while the keyboard hook
+// has been silent: it was removed. At most once per silence.
+bool KeyboardHookLooksRemoved(const HookTimes& t);
 
 // ---- Fill steps ----
 // Why a fill ended before it was done, and so where the companion goes.

@@ -109,6 +109,9 @@ bool HostExtFilterUnchanged() {
 
 void ResetCompanionSession() {
   DialogHookState& s = State();
+  // A search composed for this session and not handed over yet goes with it.
+  const uintptr_t dialog = reinterpret_cast<uintptr_t>(s.dialog.dialog);
+  WithKeys([dialog](KeyGate& k) { k.DropFor(dialog); });
   s.companionShown = false;
   s.fill.Clear();
   s.forwardRetries = 0;
@@ -158,12 +161,7 @@ void ShowDialogCompanion(const DialogRecord& record, wchar_t first) {
                       : s.config.typeToExtension ? DialogExtensionList(record.dialog)
                                                  : std::wstring();
   // The keys typed meanwhile were collected on the hook's thread.
-  WithKeys([&](KeyGate& k) {
-    std::wstring& pending = k.pending();
-    if (first && pending.empty()) pending.assign(1, first);
-    if (!exts.empty()) pending = ComposeCompanionSearch(exts, pending);
-    k.MarkTaken();
-  });
+  WithKeys([&](KeyGate& k) { k.ComposeFor(reinterpret_cast<uintptr_t>(record.dialog), first, exts); });
   s.appliedExtensions = exts;
   s.lastTypeSelection = ReadSelectedFileType(record.dialog);
 
@@ -271,18 +269,32 @@ void RefreshTypeFilter() {
   s.appliedExtensions = n <= 4095 && JoinJsonStringArray(buf.data(), n, &joined) && !joined.empty() ? joined : exts;
 }
 
+namespace {
+
+// The plug-in's dialog closed: its session ends and its companion goes.
+void CompanionDialogClosed() {
+  DialogHookState& s = State();
+  const bool wasShown = s.companionShown;
+  s.haveDialog = false;
+  s.hiddenByUs = false;
+  ResetCompanionSession();
+  if (wasShown) WindowCmd("dismiss");
+}
+
+}  // namespace
+
 void OnDialogEvent() {
   DialogHookState& s = State();
   DialogRecord r;
   GetDialogInfo(nullptr, &r);
   if (!r.dialog) {
-    bool wasShown = s.companionShown;
-    s.haveDialog = false;
-    s.hiddenByUs = false;
-    ResetCompanionSession();
-    if (wasShown) WindowCmd("dismiss");
+    CompanionDialogClosed();
     return;
   }
+  // The plug-in's dialog closed and another was recognised before its close
+  // was read here: it ends as it would have, read first.
+  if (s.haveDialog && s.dialog.dialog != r.dialog && (!IsWindow(s.dialog.dialog) || !IsWindowVisible(s.dialog.dialog)))
+    CompanionDialogClosed();
   HWND previous = s.haveDialog ? s.dialog.dialog : nullptr;
   s.haveDialog = true;
   s.dialog = r;

@@ -197,6 +197,9 @@ __declspec(dllexport) void ZemPlugin_OnDisabled(ZemPluginHandle*) {
   s.haveDialog = false;
   s.hiddenByUs = false;
   ResetCompanionSession();
+  // Tracking ends with its hooks; the check removes the mouse hook at once.
+  ReleaseTrackedDialog();
+  CheckKeyboardHook();
   if (s.control) {
     KillTimer(s.control, kTimerFlush);
     SetTimer(s.control, kTimerReenable, 500, nullptr);
@@ -224,9 +227,11 @@ __declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
 
 #ifdef ZEM_DIALOGHOOK_TEST_SEAMS
 // Test builds: the system's silent removal of the keyboard hook, the
-// reinstalls the check made, and the error modes the probes ran with.
+// reinstalls the check made, whether mouse input is timed, and the error
+// modes the probes ran with.
 __declspec(dllexport) void ZemDialoghookTest_DropHook(void) { UnhookWindowsHookEx(CurrentKeyboardHook()); }
 __declspec(dllexport) int32_t ZemDialoghookTest_Reinstalls(void) { return KeyboardHookReinstalls(); }
+__declspec(dllexport) int32_t ZemDialoghookTest_MouseTimed(void) { return MouseHookInstalled() ? 1 : 0; }
 __declspec(dllexport) int32_t ZemDialoghookTest_ProbeModes(uint32_t* out, int32_t count) {
   const int32_t n = static_cast<int32_t>(g_probeModes.size());
   for (int32_t i = 0; i < n && i < count; ++i) out[i] = g_probeModes[static_cast<size_t>(i)];

@@ -12,19 +12,13 @@ namespace {
 constexpr UINT kMsgReinstall = WM_APP + 0x60;
 // wParam 1 installs the mouse hook, 0 removes it.
 constexpr UINT kMsgMouseHook = WM_APP + 0x61;
-// Keys came in for this long with none reaching the hook: it was removed.
-constexpr uint32_t kHookSilenceMs = 3000;
-// Input this old that neither hook saw did not just miss a call on its way.
-constexpr uint32_t kUnseenInputAgeMs = 250;
-// The system may stamp an event's input time when it queues the event, just
-// after the hook's call returned: input this close to a hook's call was seen.
-constexpr uint32_t kHookCallSlackMs = 200;
 
 // The UI thread's state as the hook reads it.
 struct HookShare {
   std::atomic<bool> enabled{false}, fillActive{false}, typeToSearch{true};
   std::atomic<HWND> control{nullptr};
-  // Ticks of the hooks' last calls, and of the mouse hook's install (0: none).
+  // Ticks of the hooks' last calls, and of the mouse hook's install (0: none;
+  // the mouse hook's are stored odd).
   std::atomic<uint32_t> lastCallback{0}, lastMouse{0}, mouseSince{0};
   std::atomic<HHOOK> hook{nullptr};
   std::atomic<int> reinstalls{0};
@@ -81,18 +75,16 @@ HHOOK InstallHook() {
 
 // Only timed: the mouse input the removed-hook check must not count as keys.
 LRESULT CALLBACK DialogMouseTimeProc(int code, WPARAM wp, LPARAM lp) {
-  if (code == HC_ACTION) g_share.lastMouse.store(DialogHookTick());
+  if (code == HC_ACTION) g_share.lastMouse.store(DialogHookTick() | 1u);
   return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 void SetMouseHook(HHOOK* mouse, bool on) {
   if (*mouse) UnhookWindowsHookEx(*mouse);
+  g_share.lastMouse.store(0);  // an earlier hook's time is not this one's
   *mouse = on ? SetWindowsHookExW(WH_MOUSE_LL, DialogMouseTimeProc, State().instance, 0) : nullptr;
   g_share.mouseSince.store(*mouse ? DialogHookTick() | 1u : 0u);
 }
-
-// a is later than b, across the tick's wrap.
-bool Later(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) > 0; }
 
 struct HookStart {
   HANDLE ready = nullptr;
@@ -226,27 +218,25 @@ void CheckKeyboardHook() {
     PostThreadMessageW(g_share.threadId, kMsgMouseHook, tracked ? 1 : 0, 0);
     return;
   }
-  const uint32_t since = g_share.mouseSince.load();
-  if (!tracked || since == 0) return;
+  HookTimes t;
+  t.mouseSince = g_share.mouseSince.load();
+  if (!tracked || t.mouseSince == 0) return;
   LASTINPUTINFO input{};
   input.cbSize = sizeof input;
   if (!GetLastInputInfo(&input)) return;
-  const uint32_t now = DialogHookTick();
-  const uint32_t lastKey = g_share.lastCallback.load();
-  uint32_t seen = since;
-  for (uint32_t t : {lastKey, g_share.lastMouse.load()}) {
-    if (Later(t, seen)) seen = t;
-  }
-  // Input neither hook saw, not just on its way to one, while the keyboard
-  // hook has been silent; at most one reinstall per silence.
-  if (!Later(input.dwTime, seen + kHookCallSlackMs) || now - input.dwTime < kUnseenInputAgeMs) return;
-  if (now - lastKey < kHookSilenceMs || now - g_share.lastReinstall < kHookSilenceMs) return;
-  g_share.lastReinstall = now;
+  t.now = DialogHookTick();
+  t.lastInput = input.dwTime;
+  t.lastKey = g_share.lastCallback.load();
+  t.lastMouse = g_share.lastMouse.load();
+  t.lastReinstall = g_share.lastReinstall;
+  if (!KeyboardHookLooksRemoved(t)) return;
+  g_share.lastReinstall = t.now;
   g_share.reinstalls.fetch_add(1);
   PostThreadMessageW(g_share.threadId, kMsgReinstall, 0, 0);
 }
 
 HHOOK CurrentKeyboardHook() { return g_share.hook.load(); }
+bool MouseHookInstalled() { return g_share.mouseSince.load() != 0; }
 int KeyboardHookReinstalls() { return g_share.reinstalls.load(); }
 
 }  // namespace dialoghook

@@ -87,6 +87,8 @@ void PublishHookState();
 // installed again; called by the control window's timer.
 void CheckKeyboardHook();
 HHOOK CurrentKeyboardHook();
+// Mouse input is timed (the mouse hook is in) only while a dialog is tracked.
+bool MouseHookInstalled();
 int KeyboardHookReinstalls();  // since the module was loaded
 std::mutex& KeysLock();
 KeyGate& KeysUnlocked();

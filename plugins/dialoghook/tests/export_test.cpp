@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,10 @@ struct Host {
   std::string extensions = "[]";  // the companion's 扩展名 values as the host holds them
   ZemWindowToken token = 7;
   int ensureDelayMs = 0;  // window.ensure first sleeps this long (a slow first opening)
+  // Runs inside the n-th window.ensure (from 1): the plug-in is between the
+  // steps of opening a companion.
+  std::function<void(int)> onEnsure;
+  int ensures = 0;
 };
 Host g_host;
 
@@ -61,6 +66,8 @@ int32_t SetSearchText(ZemPluginHandle*, ZemWindowToken t, const char* text, cons
 int32_t WindowEnsure(ZemPluginHandle*, ZemWindowToken, const char* name, ZemWindowToken* out) {
   Record(std::string("ensure ") + name);
   if (g_host.ensureDelayMs > 0) Sleep(g_host.ensureDelayMs);
+  ++g_host.ensures;
+  if (g_host.onEnsure) g_host.onEnsure(g_host.ensures);
   if (out) *out = g_host.token;
   return 0;
 }
@@ -228,6 +235,10 @@ class Exports : public ::testing::Test {
     Fn fn = reinterpret_cast<Fn>(GetProcAddress(p_.dll, name));
     EXPECT_NE(fn, nullptr) << name;
     return fn;
+  }
+  int MouseTimed() {
+    auto fn = Seam<int32_t (*)()>("ZemDialoghookTest_MouseTimed");
+    return fn ? fn() : -1;
   }
   int Reinstalls() {
     auto fn = Seam<int32_t (*)()>("ZemDialoghookTest_Reinstalls");
@@ -434,6 +445,133 @@ TEST_F(Exports, KeysTypedIntoADialogThatClosedAreNotTheNextDialogsSearch) {
   Keys({'X'});
   EXPECT_TRUE(WaitFor("search 7 @扩展名:txt x null 1", 5000)) << ::testing::PrintToString(g_host.calls);
   EXPECT_EQ(CountPrefix("search 7 @扩展名:txt r"), 0);
+  p_.shutdown(&p_.handle);
+  started_ = false;
+
+  // A closes while its companion opens (inside window.ensure, before it comes
+  // forward): the companion is dismissed, and the search composed for it goes
+  // too. B's companion searches B's condition and B's own keys alone.
+  struct Row {
+    const char* name;
+    std::string config;
+    bool typeIntoA;
+    int closeAtEnsure;  // A's companion opens once by auto-popup, once more for a key
+    bool typeIntoB;
+    std::string search;
+  } rows[] = {
+      {"auto-popup, 'r' typed into A", "{}", true, 2, false, "search 7 @扩展名:txt null 1"},
+      {"auto-popup, nothing typed", "{}", false, 1, false, "search 7 @扩展名:txt null 1"},
+      {"no auto-popup, 'r' typed into A, 'x' into B", "{\"自动弹出\":\"0\"}", true, 1, true,
+       "search 7 @扩展名:txt x null 1"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Fixture closing(L"address", 1);
+    HWND dc = closing.Dialog();
+    ASSERT_NE(dc, nullptr);
+    SetForegroundWindow(dc);  // in front, not B, when the plug-in starts
+    g_host.calls.clear();
+    g_host.ensures = 0;
+    g_host.onEnsure = [&](int n) {
+      if (n == r.closeAtEnsure) closing.Kill();
+    };
+    Start(r.config);
+    ASSERT_NE(Front(closing), nullptr);
+    if (r.typeIntoA) Keys({'R'});
+    ASSERT_TRUE(WaitFor("cmd 7 dismiss", 3000)) << ::testing::PrintToString(g_host.calls);
+    g_host.onEnsure = nullptr;
+    g_host.calls.clear();
+    ASSERT_NE(Front(b), nullptr);
+    if (r.typeIntoB) Keys({'X'});
+    EXPECT_TRUE(WaitFor(r.search, 3000)) << ::testing::PrintToString(g_host.calls);
+    Pump(200);
+    for (const std::string& c : g_host.calls) {
+      if (c.rfind("search", 0) == 0) {
+        EXPECT_EQ(c, r.search);
+      }
+    }
+    p_.shutdown(&p_.handle);
+    started_ = false;
+  }
+}
+
+// A key typed into a dialog as it is recognised, before the UI thread takes
+// the recognition: auto-popup composes the companion's search with the key,
+// then the key's own message opens the companion again. The dialog's type
+// condition goes into the search once.
+TEST_F(Exports, AKeyTypedAsTheDialogIsRecognisedGivesOneCondition) {
+  Start("{}");
+  Fixture f(L"address", 1);
+  HWND d = f.Dialog();
+  ASSERT_NE(d, nullptr);
+  PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, IDOK)), 1);
+  SetForegroundWindow(d);
+  // Only timers run: the watcher's poll recognises the dialog and posts its
+  // event, which waits; the hook check then times the mouse.
+  for (int i = 0; i < 300 && MouseTimed() != 1; ++i) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&m);
+    Sleep(10);
+  }
+  ASSERT_EQ(MouseTimed(), 1);
+  EXPECT_EQ(CountPrefix("ensure"), 0) << "the recognition was taken";
+  Keys({'R'});
+  Sleep(200);  // the hook's thread collects 'r'
+  const std::string once = "search 7 @扩展名:txt r null 1";
+  EXPECT_TRUE(WaitFor(once, 3000)) << ::testing::PrintToString(g_host.calls);
+  Pump(300);
+  for (const std::string& c : g_host.calls) {
+    if (c.rfind("search", 0) == 0) {
+      EXPECT_EQ(c, once);
+    }
+  }
+}
+
+// Dialog A closes and B comes to the front before the UI thread reads A's
+// close (only timers run meanwhile): A's companion goes as it would have,
+// had the close been read first, and B gets a companion only by auto-popup.
+TEST_F(Exports, ADialogClosedAsAnotherCameIsReadAsClosed) {
+  struct Row {
+    const char* name;
+    std::string config, bSearch;
+  } rows[] = {
+      {"auto-popup off", "{\"自动弹出\":\"0\"}", ""},
+      {"auto-popup on", "{}", "search 7 @扩展名:txt null 1"},
+  };
+  Fixture b(L"address", 1);
+  HWND db = b.Dialog();
+  ASSERT_NE(db, nullptr);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Fixture a(L"address", 1);
+    HWND da = a.Dialog();
+    ASSERT_NE(da, nullptr);
+    SetForegroundWindow(da);
+    g_host.calls.clear();
+    Start(r.config);
+    ASSERT_NE(Front(a), nullptr);
+    Keys({'R'});
+    ASSERT_TRUE(WaitFor("search 7 @扩展名:txt r null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+    g_host.calls.clear();
+    a.Kill();
+    SetForegroundWindow(db);
+    for (int i = 0; i < 40; ++i) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(10);
+    }
+    if (!r.bSearch.empty()) {
+      EXPECT_TRUE(WaitFor(r.bSearch, 3000)) << ::testing::PrintToString(g_host.calls);
+    }
+    Pump(400);
+    EXPECT_EQ(CountPrefix("cmd 7 dismiss"), 1) << ::testing::PrintToString(g_host.calls);
+    EXPECT_EQ(CountPrefix("search"), r.bSearch.empty() ? 0 : 1);
+    if (!r.bSearch.empty()) {
+      EXPECT_TRUE(Has("cmd 7 show"));
+    }
+    p_.shutdown(&p_.handle);
+    started_ = false;
+  }
 }
 
 // Another program's low-level hook, installed after the plug-in's: it sees
@@ -578,12 +716,17 @@ TEST_F(Exports, DisabledNothingHappensEnabledAgainBothWork) {
   Fixture f(L"address", 1);
   HWND d = Front(f);
   ASSERT_NE(d, nullptr);
+  // Mouse input is timed while the dialog is tracked...
+  for (int i = 0; i < 50 && MouseTimed() != 1; ++i) Pump(50);
+  ASSERT_EQ(MouseTimed(), 1);
   p_.onDisabled(&p_.handle);
   g_host.disabled = true;
   Keys({'R'});
   Pump(1500);
   EXPECT_EQ(CountPrefix("ensure"), 0) << ::testing::PrintToString(g_host.calls);
   EXPECT_EQ(CountPrefix("search"), 0);
+  // ...and not while the plug-in is off, with that dialog still open.
+  EXPECT_EQ(MouseTimed(), 0) << "the mouse hook stayed";
   // The key reached the dialog: OK had the focus, so 'r' went nowhere visible;
   // a text box shows it.
   PostMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(d, 1148)), 1);
@@ -601,6 +744,8 @@ TEST_F(Exports, DisabledNothingHappensEnabledAgainBothWork) {
   Pump(1100);
   Keys({'E'});
   EXPECT_TRUE(WaitFor("search 7 @扩展名:txt e null 1", 5000)) << ::testing::PrintToString(g_host.calls);
+  for (int i = 0; i < 50 && MouseTimed() != 1; ++i) Pump(50);
+  EXPECT_EQ(MouseTimed(), 1) << "tracked again";
 }
 
 }  // namespace

@@ -239,14 +239,29 @@ TEST(Fill, FullPathsPastTheBoxLimitAreNotWritten) {
 }
 
 TEST(Fill, StartRefusals) {
-  ScriptedDialog gone;
   FillState fill;
-  gone.fill = &fill;
-  gone.fileDialog = false;
-  StartFillFromPath(&fill, gone, L"C:\\a.txt", false, true);
-  EXPECT_FALSE(fill.active);
-  EXPECT_EQ(gone.messages, std::vector<int>{2});
-  EXPECT_EQ(gone.ends, std::vector<FillEnd>{FillEnd::kDialogClosed});
+  // The dialog's own state at the start decides the message and the
+  // companion: gone, it goes too; still open, it stays beside the dialog.
+  struct Start {
+    const char* name;
+    bool alive, fileDialog;
+    int message;
+    FillEnd end;
+  } starts[] = {
+      {"the dialog closed", false, false, 2, FillEnd::kDialogClosed},
+      {"open, no longer a file dialog", true, false, 9, FillEnd::kDialogChanged},
+  };
+  for (const Start& c : starts) {
+    ScriptedDialog gone;
+    gone.fill = &fill;
+    gone.alive = c.alive;
+    gone.fileDialog = c.fileDialog;
+    StartFillFromPath(&fill, gone, L"C:\\a.txt", false, true);
+    EXPECT_FALSE(fill.active) << c.name;
+    EXPECT_FALSE(gone.armed) << c.name;
+    EXPECT_EQ(gone.messages, std::vector<int>{c.message}) << c.name;
+    EXPECT_EQ(gone.ends, std::vector<FillEnd>{c.end}) << c.name;
+  }
 
   ScriptedDialog d;
   d.fill = &fill;

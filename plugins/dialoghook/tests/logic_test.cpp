@@ -514,8 +514,7 @@ TEST(Keys, CollectingAndItsKeyUps) {
   // until it is handed over once.
   KeyGate composed;
   ASSERT_TRUE(composed.OnKey({'R', true}, InDialog(L'r', 0), post));
-  composed.pending() = L"@扩展名:txt r";
-  composed.MarkTaken();
+  composed.ComposeFor(kDialog, L'r', L"txt");
   EXPECT_FALSE(composed.OnKey({'Q', false}, InDialog(0, 601), post));
   EXPECT_EQ(composed.pending(), L"@扩展名:txt r");
   EXPECT_EQ(composed.TakePending(), L"@扩展名:txt r");
@@ -538,6 +537,109 @@ TEST(Keys, CollectingFollowsTheTypedIntoDialogOnly) {
   EXPECT_FALSE(gate.OnKey({'E', true}, away, post));
   EXPECT_TRUE(gate.OnKey({'E', true}, InDialog(L'e', 600), post));
   EXPECT_EQ(gate.pending(), L"re");
+}
+
+// A companion's search holds only what was typed into its own dialog: a
+// search composed for another dialog and never handed over (that companion
+// went first, or this dialog came to the front meanwhile) is not kept.
+TEST(Keys, TheSearchIsComposedForItsOwnDialogOnly) {
+  auto post = [](uintptr_t, wchar_t) { return true; };
+  struct Case {
+    const char* name;
+    void (*before)(KeyGate&);
+    uintptr_t dialog;
+    wchar_t first;
+    std::wstring exts, search;
+  } cases[] = {
+      {"keys typed into this dialog", [](KeyGate& g) {
+         g.OnKey({'R', true}, InDialog(L'r', 0), [](uintptr_t, wchar_t) { return true; });
+         g.OnKey({'E', true}, InDialog(L'e', 50), [](uintptr_t, wchar_t) { return true; });
+       }, kDialog, L'r', L"txt", L"@扩展名:txt re"},
+      {"only the first key, nothing collected", [](KeyGate&) {}, kDialog, L'x', L"", L"x"},
+      {"keys typed into another dialog", [](KeyGate& g) {
+         g.OnKey({'R', true}, InDialog(L'r', 0), [](uintptr_t, wchar_t) { return true; });
+       }, kOther, 0, L"txt", L"@扩展名:txt"},
+      {"a search composed for another dialog", [](KeyGate& g) {
+         g.OnKey({'R', true}, InDialog(L'r', 0), [](uintptr_t, wchar_t) { return true; });
+         g.ComposeFor(kDialog, L'r', L"txt");
+         g.OnKey({'Q', true}, InDialog(L'q', 700), [](uintptr_t, wchar_t) { return true; });  // past the window
+       }, kOther, 0, L"jpg", L"@扩展名:jpg"},
+      {"another dialog's own companion, nothing typed", [](KeyGate& g) { g.ComposeFor(kDialog, 0, L"txt"); },
+       kOther, 0, L"txt", L"@扩展名:txt"},
+      {"this dialog's search composed again", [](KeyGate& g) { g.ComposeFor(kDialog, L'r', L""); }, kDialog, 0,
+       L"", L"r"},
+      // Auto-popup composes first, then the key's own message comes: the
+      // condition goes in once.
+      {"this dialog's search composed again, with its condition", [](KeyGate& g) {
+         g.OnKey({'R', true}, InDialog(L'r', 0), [](uintptr_t, wchar_t) { return true; });
+         g.ComposeFor(kDialog, 0, L"txt");
+       }, kDialog, L'r', L"txt", L"@扩展名:txt r"},
+  };
+  for (const Case& c : cases) {
+    KeyGate gate;
+    c.before(gate);
+    gate.ComposeFor(c.dialog, c.first, c.exts);
+    EXPECT_EQ(gate.pending(), c.search) << c.name;
+    EXPECT_TRUE(gate.taken()) << c.name;
+    // Keys typed into the new dialog start a collection of their own.
+    KeyScene next = InDialog(L'z', 5000);
+    next.foreground = next.tracked = c.dialog;
+    if (c.dialog != kDialog) {
+      EXPECT_FALSE(gate.collecting()) << c.name;
+      EXPECT_TRUE(gate.OnKey({'Z', true}, next, post)) << c.name;
+    }
+  }
+  // A companion session that ends takes its own dialog's keys and search
+  // along, collecting or not; keys typed into another dialog stay.
+  struct End {
+    const char* name;
+    uintptr_t ended;
+    bool composed;
+    std::wstring left;
+  } ends[] = {
+      {"its keys, still collecting", kDialog, false, L""},
+      {"its composed search", kDialog, true, L""},
+      {"another dialog's keys", kOther, false, L"r"},
+  };
+  for (const End& c : ends) {
+    KeyGate gate;
+    ASSERT_TRUE(gate.OnKey({'R', true}, InDialog(L'r', 0), post));
+    if (c.composed) gate.ComposeFor(kDialog, L'r', L"txt");
+    gate.DropFor(c.ended);
+    EXPECT_EQ(gate.pending(), c.left) << c.name;
+    EXPECT_EQ(gate.collecting(), !c.left.empty() && !c.composed) << c.name;
+  }
+}
+
+// The removed-hook check on ticks taken shortly after start, past 24.9 days
+// of uptime (the tick's top bit set) and across its wrap at 49.7 days.
+TEST(Keys, TheRemovedHookCheckAtAnyUptime) {
+  struct Case {
+    const char* name;
+    uint32_t lastInput, lastKey, lastMouse, lastReinstall;  // relative to the mouse hook's install
+    bool removed;
+  } cases[] = {
+      {"keys the hook did not see", 5000, 0, 0, 0, true},
+      {"the mouse hook saw the input", 5000, 0, 5000, 0, false},
+      {"input on its way to the keyboard hook", 5100, 5000, 0, 0, false},
+      {"the keyboard hook spoke lately", 5000, 6000, 0, 0, false},
+      {"reinstalled within the silence", 5000, 0, 0, 6000, false},
+      {"input too fresh to judge", 7900, 0, 0, 0, false},
+  };
+  for (uint32_t since : {1000001u, 0x9A7EC801u, 0xFFFFF001u}) {
+    for (const Case& c : cases) {
+      HookTimes t;
+      t.mouseSince = since;
+      t.now = since + 8000;
+      t.lastInput = since + c.lastInput;
+      // Times given as 0 are the keyboard hook's start before the install,
+      // no mouse event yet and no reinstall yet.
+      t.lastKey = c.lastKey ? since + c.lastKey : since - 20000;
+      t.lastMouse = c.lastMouse ? (since + c.lastMouse) | 1u : 0;
+      t.lastReinstall = c.lastReinstall ? since + c.lastReinstall : 0;
+      EXPECT_EQ(KeyboardHookLooksRemoved(t), c.removed) << c.name << " at tick " << since;
+    }
+  }
 }
 
 TEST(OpenRequests, ParsedAndRepeatsGuarded) {
