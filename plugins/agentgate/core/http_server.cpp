@@ -89,6 +89,7 @@ void Configure(httplib::Server& s) {
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     try {
       NoLengthMeansNoBody(req);
+      if (FrontDoorAfterBody(req.method, req.path)) return httplib::Server::HandlerResponse::Unhandled;
       HttpReply r;
       if (!PreRoute(ViewOf(req), &r)) return httplib::Server::HandlerResponse::Unhandled;
       Apply(r, res);
@@ -120,8 +121,12 @@ void Configure(httplib::Server& s) {
   // Every method the routes know goes to the router; the library answers the
   // others (and HEAD goes to the GET handler with its method left as is).
   auto route = [](const httplib::Request& req, httplib::Response& res) {
-    RouteFn router = g_router.load();
     HttpReply r;
+    if (FrontDoorAfterBody(req.method, req.path) && PreRoute(ViewOf(req), &r)) {
+      Apply(r, res);
+      return;
+    }
+    RouteFn router = g_router.load();
     if (router) router(ViewOf(req), &r);
     if (r.status == 0) r.status = 404;
     if (r.contentType.empty()) r.contentType = "text/plain";
