@@ -227,6 +227,8 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
     if (c.refused) {
       EXPECT_EQ(StatsStatus(nullptr, &body), 401);
       EXPECT_NE(body.find("一律拒绝"), std::string::npos) << body;
+      // Saving a store that cannot be read starts from the page's values: the token must be typed again.
+      EXPECT_NE(body.find(c.line == &lost ? "重新填写令牌" : "令牌要重新填写"), std::string::npos) << body;
       for (const char* given : {"s", "enc:AAAA", "enc:abc", ""}) EXPECT_EQ(StatsStatus(given), 401) << given;
       EXPECT_EQ(Count(host.LogLines(), *c.line), 1);
       // Said where the gates are logged too.
@@ -235,9 +237,11 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
                               [](const std::string& l) { return l.find("令牌 读不出, 一律拒绝") != std::string::npos; }));
       // And to the user, in the main window, once.
       const char* notice = c.line == &lost ? kTokenLostNotice : kUnreadableNotice;
-      ASSERT_EQ(toasts.size(), 1u);
       const std::string shown = std::string("0 ") + notice + " 3";  // window 0, kind error
-      EXPECT_EQ(toasts[0].substr(0, shown.size()), shown);
+      EXPECT_EQ(toasts.size(), 1u);
+      if (!toasts.empty()) {
+        EXPECT_EQ(toasts[0].substr(0, shown.size()), shown);
+      }
     } else {
       EXPECT_EQ(StatsStatus(*c.token ? c.token : nullptr), 0);
       EXPECT_TRUE(toasts.empty());

@@ -45,6 +45,7 @@ print("two Host headers:", status_of(reply), body_of(reply))
 # of that body is not read as the next request (a client retrying on a
 # keep-alive connection got a 400 for its own body). POST /mcp is refused
 # after its body is read, with the request's id, and the connection goes on.
+import http.client
 import socket
 
 
@@ -68,10 +69,15 @@ def pipelined(path, body):
 got = pipelined(b"/search", b'{"q":"x"}')
 check(got.count(b"HTTP/1.1 ") == 1 and b" 401 " in got.split(b"\r\n")[0] and b"Connection: close" in got,
       "a 401 before the body closes the connection: " + got[:300].decode("utf-8", "replace"))
-got = pipelined(b"/mcp", b'{"jsonrpc":"2.0","id":41,"method":"ping"}')
-first = got.split(b"HTTP/1.1 ")[1] if got.count(b"HTTP/1.1 ") == 2 else b""
-check(first.startswith(b"401 ") and b'"id":41,' in first and b'"plugin":"agentgate"' in got,
-      "POST /mcp refused with its id, then the next request answered: " + got[:600].decode("utf-8", "replace"))
+conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10)
+conn.request("POST", "/mcp", b'{"jsonrpc":"2.0","id":41,"method":"ping"}', {"Content-Type": "application/json"})
+first = conn.getresponse()
+refusal = first.read()
+conn.request("GET", "/ping")
+after = conn.getresponse()
+check(first.status == 401 and refusal.startswith(b'{"jsonrpc":"2.0","id":41,"error":') and after.status == 200 and
+      b'"plugin":"agentgate"' in after.read(), f"POST /mcp refused with its id, then the connection goes on: {refusal[:200]}")
+conn.close()
 st, got, _ = request("GET", "/ping")
 check(st == 200, "keep-alive /ping still works")
 finish()
