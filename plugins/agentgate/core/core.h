@@ -187,7 +187,8 @@ std::string McpIdText(const picojson::value& id);
 // body that does not parse or is not read yet.
 std::string RpcIdOfBody(const std::string* body);
 // POST /mcp passes the front door once its body is read, so that a refusal
-// can carry the request's id: the pre-routing step leaves it to the route.
+// can carry the request's id (the pre-routing step refuses at once only one
+// whose body is long, unlengthed or not in time).
 bool FrontDoorAfterBody(const std::string& method, const std::string& path);
 std::string PingBody();
 std::string RootBody();

@@ -260,6 +260,50 @@ TEST(FrontDoor, AnMcpRefusalCarriesTheIdOfTheRequest) {
   EXPECT_NE(r.body.find("\"id\":5"), std::string::npos) << r.body;
 }
 
+// A refused POST /mcp is not a way to hold a worker: its body is waited for
+// only when it is declared short, and then only briefly; a body that comes a
+// byte at a time (or is too long) gets the refusal without the id.
+TEST(FrontDoor, ARefusedMcpBodyIsWaitedForOnlyWhenShortAndOnlyBriefly) {
+  RunningPlugin p(R"("令牌":"sekret")");
+  ASSERT_EQ(p.initResult(), 0);
+  const struct {
+    const char* length;
+    DWORD withinMs;
+  } cases[] = {
+      {"100", 4500},      // waited for two seconds, then refused
+      {"8388608", 1800},  // refused at once
+  };
+  for (const auto& c : cases) {
+    SOCKET s = Connect(p.port());
+    std::string head = std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                   "Content-Length: ") +
+                       c.length + "\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":3,";
+    send(s, head.data(), static_cast<int>(head.size()), 0);
+    DWORD start = GetTickCount();
+    std::string got;
+    while (GetTickCount() - start < 6000 && got.find("}}") == std::string::npos) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(s, &readable);
+      timeval wait{0, 300000};
+      if (select(0, &readable, nullptr, nullptr, &wait) > 0) {
+        char buf[4096];
+        int n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, n);
+      } else {
+        send(s, " ", 1, 0);  // a trickle, well inside the per-read limit
+      }
+    }
+    DWORD took = GetTickCount() - start;
+    closesocket(s);
+    EXPECT_LT(took, c.withinMs) << c.length << ": " << got;
+    EXPECT_EQ(got.rfind("HTTP/1.1 401 ", 0), 0u) << c.length << ": " << got;
+    EXPECT_NE(got.find("Connection: close"), std::string::npos) << c.length << ": " << got;
+    EXPECT_NE(got.find(Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)")), std::string::npos) << c.length << ": " << got;
+  }
+}
+
 TEST(FrontDoor, OriginAndHostMustBeLocal) {
   RunningPlugin p;
   ASSERT_EQ(p.initResult(), 0);
