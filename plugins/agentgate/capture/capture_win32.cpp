@@ -309,7 +309,13 @@ bool GrabWindowPng(ZemWindowToken token, int target, std::string* png, int* widt
   return true;
 }
 
-void AttachShot(const Args& args, std::string* reply, std::string* error, bool fileSaveHeader) {
+void AttachShot(const Args& given, std::string* reply, std::string* error, bool fileSaveHeader) {
+  // A REST reply attaches its shot outside InvokeOp: its texts (shot_path,
+  // echoed in shot_error) are repaired here as there.
+  Args repaired;
+  const bool utf8 = ArgsAreUtf8(given);
+  if (!utf8) repaired = Utf8Args(given);
+  const Args& args = utf8 ? given : repaired;
   std::string mode = LooseText(args, "shot", nullptr);
   for (auto& c : mode) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   bool inlineMode = mode == "1" || mode == "true" || mode == "on";

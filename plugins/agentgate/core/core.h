@@ -52,11 +52,14 @@ std::shared_ptr<const PluginSettings> Settings();
 // Parses a configuration text over `previous` (whose port is kept when the
 // text gives none in range). Pure: the folder lines go through FullPathW.
 PluginSettings ParseSettings(const std::string& configText, const PluginSettings& previous);
-// Reads config.get and the stored file and publishes the result. At start a
-// store that cannot be read (config.get failing, the file held or not
-// parsable) gives settings that refuse every request; at a reload it keeps
-// the settings in force. A stored token that config.get hands back empty
-// refuses every request either way. Each refusal is logged when it begins.
+// Reads config.get and the stored file and publishes the result. The file is
+// read only when config.get gives no token, to tell a stored token that
+// cannot be unprotected (refuses every request). At start a store that cannot
+// be read (config.get failing, or giving no token while the file is held or
+// not parsable) gives settings that refuse every request, on the port the
+// user set where one of them gives it; at a reload config.get failing keeps
+// the settings in force, and a file that cannot be read keeps only the token
+// in force. Each refusal is logged and shown to the user when it begins.
 // False when the store could not be read.
 bool LoadSettings(bool reload);
 inline constexpr char kUnreadableLine[] =
@@ -67,6 +70,20 @@ inline constexpr char kTokenLostLine[] =
     "在设置里重新填写令牌之前所有请求一律拒绝 (401)";
 inline constexpr char kReloadFailedLine[] =
     "agentgate: 配置改动后重新读取失败 (data\\配置 被占用或不是合法 JSON, 或 config.get 失败), 沿用原来的设置";
+inline constexpr char kReloadTokenKeptLine[] =
+    "agentgate: 配置改动后 data\\配置 读不出 (被占用或不是合法 JSON), 令牌沿用原来的, 其余设置已生效";
+// What the user reads in the program (a notice in the main window) and what a
+// refused request is told.
+inline constexpr char kUnreadableNotice[] =
+    "MCP 服务: 本插件的设置读不出来 (data\\配置 被别的程序占用或已损坏), 所有请求一律拒绝。"
+    "占用的程序放开后, 在插件管理里禁用再启用本插件; 若文件已损坏, 在本插件的设置页重新保存 —— "
+    "这时令牌要重新填写 (坏文件里的令牌不会沿用)";
+inline constexpr char kTokenLostNotice[] =
+    "MCP 服务: 存放的令牌解不开, 所有请求一律拒绝: 请在插件管理里本插件的设置页重新填写令牌";
+inline constexpr char kUnreadableRefusal[] =
+    "本插件的设置读不出来, 一律拒绝: 占用 data\\配置 的程序放开后禁用再启用本插件; 若文件已损坏, "
+    "在本插件的设置页重新保存, 令牌要重新填写 (坏文件里的令牌不会沿用)";
+inline constexpr char kTokenLostRefusal[] = "存放的令牌解不开, 一律拒绝: 请在本插件的设置里重新填写令牌";
 // Stores a token kept in plain text again through config.set, which keeps
 // it protected (called once at start).
 void ProtectStoredToken();
@@ -161,7 +178,18 @@ bool SameSecret(const std::string& given, const std::string& secret);
 void FillErrorBody(const HttpRequestView& req, HttpReply* res);
 std::string JsonErrorBody(const std::string& text);
 void SendJson(HttpReply* res, int status, std::string body);
-void SendRpcRefusal(HttpReply* res, int status, const std::string& text);
+// A JSON-RPC error (-32600) carrying `idText`, the request's id as JSON.
+void SendRpcRefusal(HttpReply* res, int status, const std::string& text, const std::string& idText = "null");
+// A JSON-RPC id as JSON: a number as its integer truncated toward zero (null
+// beyond the 64-bit range), a string as its JSON literal, anything else null.
+std::string McpIdText(const picojson::value& id);
+// The id of the one JSON-RPC request in a body; "null" for none, a batch, a
+// body that does not parse or is not read yet.
+std::string RpcIdOfBody(const std::string* body);
+// POST /mcp passes the front door once its body is read, so that a refusal
+// can carry the request's id (the pre-routing step refuses at once only one
+// whose body is long, unlengthed or not in time).
+bool FrontDoorAfterBody(const std::string& method, const std::string& path);
 std::string PingBody();
 std::string RootBody();
 

@@ -1,6 +1,7 @@
 // What every request meets before routing: the two public paths, the access
 // token, the Host and Origin rules, the OPTIONS refusal, and the JSON body of
 // every error reply that has none.
+#include <cmath>
 #include <cstring>
 
 #include "plugins/agentgate/core/core.h"
@@ -23,7 +24,7 @@ std::string LocalOnlyTail() { return "127.0.0.1/localhost:" + std::to_string(Por
 
 void Refuse(const HttpRequestView& req, HttpReply* res, int status, const std::string& text) {
   if (req.path == "/mcp") {
-    SendRpcRefusal(res, status, text);
+    SendRpcRefusal(res, status, text, RpcIdOfBody(req.body));
   } else {
     SendJson(res, status, JsonErrorBody(text));
   }
@@ -57,9 +58,35 @@ void SendJson(HttpReply* res, int status, std::string body) {
   res->contentType = kJsonType;
 }
 
-void SendRpcRefusal(HttpReply* res, int status, const std::string& text) {
+void SendRpcRefusal(HttpReply* res, int status, const std::string& text, const std::string& idText) {
   SendJson(res, status,
-           "{\"jsonrpc\":\"2.0\",\"id\":null,\"error\":{\"code\":-32600,\"message\":" + JsonQuote(text) + "}}");
+           "{\"jsonrpc\":\"2.0\",\"id\":" + idText + ",\"error\":{\"code\":-32600,\"message\":" + JsonQuote(text) +
+               "}}");
+}
+
+std::string McpIdText(const picojson::value& id) {
+  if (id.is<int64_t>()) return std::to_string(id.get<int64_t>());
+  if (id.is<double>()) {
+    double d = std::trunc(id.get<double>());
+    // Outside the 64-bit range the integer is not defined: echoed as null.
+    if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) return "null";
+    return std::to_string(static_cast<long long>(d));
+  }
+  if (id.is<std::string>()) return JsonQuote(ValidUtf8(id.get<std::string>()));
+  return "null";
+}
+
+std::string RpcIdOfBody(const std::string* body) {
+  if (!body || body->empty()) return "null";
+  picojson::value v;
+  if (!picojson::parse(v, *body).empty() || !v.is<picojson::object>()) return "null";
+  const picojson::object& o = v.get<picojson::object>();
+  auto it = o.find("id");
+  return it == o.end() ? "null" : McpIdText(it->second);
+}
+
+bool FrontDoorAfterBody(const std::string& method, const std::string& path) {
+  return method == "POST" && path == "/mcp";
 }
 
 std::string PingBody() {
@@ -77,9 +104,7 @@ bool CheckToken(const HttpRequestView& req, HttpReply* res) {
   auto settings = Settings();
   if (settings->refuseAll != PluginSettings::Refusal::kNone) {
     Refuse(req, res, 401,
-           settings->refuseAll == PluginSettings::Refusal::kTokenLost
-               ? "存放的令牌解不开, 一律拒绝: 请在本插件的设置里重新填写令牌"
-               : "本插件的设置读不出来, 一律拒绝: 请修好或重新保存本插件的设置");
+           settings->refuseAll == PluginSettings::Refusal::kTokenLost ? kTokenLostRefusal : kUnreadableRefusal);
     return false;
   }
   const std::string& token = settings->token;

@@ -13,6 +13,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 
 #include "plugins/agentgate/core/core.h"
@@ -79,6 +81,28 @@ void NoLengthMeansNoBody(const httplib::Request& req) {
   const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
 }
 
+// A refused POST /mcp has its body read only when it is declared this short,
+// and only if it is in this soon: the refusal then carries the request's id.
+// Longer, unlengthed or slower bodies are refused unread, without the id, so
+// that a client without the token holds a worker no longer than its head.
+constexpr uint64_t kRefusedBodyLimit = 65536;
+constexpr int kRefusedBodySeconds = 2;
+
+bool ShortBodyDeclared(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length")) return false;
+  const std::string length = req.get_header_value("Content-Length");
+  if (length.empty() || length.size() > 6 || length.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoull(length) <= kRefusedBodyLimit;
+}
+
+// The body is then read under the head's deadline (the library's own limit
+// is per read, and a trickle meets it forever); the next head re-arms it.
+void LimitBodyTime() {
+  auto& d = httplib::detail::head_deadline();
+  d.active = true;
+  d.at = std::chrono::steady_clock::now() + std::chrono::seconds(kRefusedBodySeconds);
+}
+
 void Configure(httplib::Server& s) {
   s.set_payload_max_length(kBodyLimit);
   // A client that trickles its request head in would hold a worker for as
@@ -91,6 +115,11 @@ void Configure(httplib::Server& s) {
       NoLengthMeansNoBody(req);
       HttpReply r;
       if (!PreRoute(ViewOf(req), &r)) return httplib::Server::HandlerResponse::Unhandled;
+      // The route refuses it again once the body is in, with the id.
+      if (FrontDoorAfterBody(req.method, req.path) && ShortBodyDeclared(req)) {
+        LimitBodyTime();
+        return httplib::Server::HandlerResponse::Unhandled;
+      }
       Apply(r, res);
       // Answered before the body was read: what is left of it must not be
       // taken for the next request on this connection.
@@ -110,6 +139,13 @@ void Configure(httplib::Server& s) {
       r.body = res.body;
       r.contentType = res.get_header_value("Content-Type");
       if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+      // A refused body that did not come in time is refused, not called bad
+      // HTTP; its rest is not read as the next request.
+      if (FrontDoorAfterBody(req.method, req.path) && PreRoute(ViewOf(req), &r)) {
+        Apply(r, res);
+        res.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       FillErrorBody(ViewOf(req), &r);
       Apply(r, res);
     } catch (...) {
@@ -120,8 +156,12 @@ void Configure(httplib::Server& s) {
   // Every method the routes know goes to the router; the library answers the
   // others (and HEAD goes to the GET handler with its method left as is).
   auto route = [](const httplib::Request& req, httplib::Response& res) {
-    RouteFn router = g_router.load();
     HttpReply r;
+    if (FrontDoorAfterBody(req.method, req.path) && PreRoute(ViewOf(req), &r)) {
+      Apply(r, res);
+      return;
+    }
+    RouteFn router = g_router.load();
     if (router) router(ViewOf(req), &r);
     if (r.status == 0) r.status = 404;
     if (r.contentType.empty()) r.contentType = "text/plain";

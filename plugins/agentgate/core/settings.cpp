@@ -181,9 +181,31 @@ void ProtectStoredToken() {
                                    : "agentgate: 令牌以明文存放, 改存受保护形式失败: " + HostCodeText(rc));
 }
 
+namespace {
+
+using Refusal = PluginSettings::Refusal;
+
+// The user learns of a refusal in the program, not only in a debugger: a
+// notice in the main window (the UI thread runs every load).
+void TellTheUser(Refusal refusal) {
+  const ZemHostApi* api = HostApi();
+  if (!ZEM_HOST_HAS_SLOT(api, 14) || !api->ShowToast) return;
+  api->ShowToast(HostHandle(), 0, refusal == Refusal::kTokenLost ? kTokenLostNotice : kUnreadableNotice, 3);
+}
+
+// Publishes settings that refuse every request; said when the refusal begins.
+void Refuse(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, bool reload) {
+  Refusal refusal = next->refuseAll;
+  Publish(std::move(next));
+  if (reload && previous.refuseAll == refusal) return;
+  HostLog(3, refusal == Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
+  TellTheUser(refusal);
+}
+
+}  // namespace
+
 bool LoadSettings(bool reload) {
   auto previous = Settings();
-  using Refusal = PluginSettings::Refusal;
   std::string text;
   bool read = ConfigGetText(&text);
   if (read && !text.empty()) {
@@ -191,26 +213,46 @@ bool LoadSettings(bool reload) {
     read = picojson::parse(v, text).empty() && v.is<picojson::object>();
   }
   picojson::object stored;
-  if (read) read = ReadStoredConfig(&stored) != StoreRead::kStoreUnreadable;
   if (!read) {
     if (reload) {
       HostLog(2, kReloadFailedLine);
       return false;
     }
+    // The port the user set still holds where the file itself reads.
     auto next = std::make_shared<PluginSettings>();
     next->port = previous->port;
+    if (ReadStoredConfig(&stored) == StoreRead::kStoreRead)
+      next->port = ParseSettings(picojson::value(stored).serialize(), *previous).port;
     next->refuseAll = Refusal::kUnreadable;
-    Publish(std::move(next));
-    HostLog(3, kUnreadableLine);
+    Refuse(std::move(next), *previous, reload);
     return false;
   }
   auto next = std::make_shared<PluginSettings>(ParseSettings(text, *previous));
-  // config.get hands back "" for a protected value it cannot unprotect: a
-  // token is stored that no one can give.
-  if (next->token.empty() && !ConfigValueText(stored, "令牌").empty()) next->refuseAll = Refusal::kTokenLost;
-  bool logLost = next->refuseAll == Refusal::kTokenLost && (!reload || previous->refuseAll != Refusal::kTokenLost);
-  Publish(std::move(next));
-  if (logLost) HostLog(3, kTokenLostLine);
+  // config.get hands back "" for a protected value it cannot unprotect: the
+  // file tells whether a token is stored that no one can give. Only then is
+  // it needed; a token config.get gives is the token.
+  if (next->token.empty()) {
+    StoreRead file = ReadStoredConfig(&stored);
+    if (file == StoreRead::kStoreUnreadable) {
+      if (!reload) {
+        next->refuseAll = Refusal::kUnreadable;
+        Refuse(std::move(next), *previous, reload);
+        return false;
+      }
+      // Whether a token is stored is not known: the one in force stays (or
+      // its refusal), the rest of the new settings take effect.
+      next->token = previous->token;
+      next->refuseAll = previous->refuseAll;
+      HostLog(2, kReloadTokenKeptLine);
+    } else if (!ConfigValueText(stored, "令牌").empty()) {
+      next->refuseAll = Refusal::kTokenLost;
+    }
+  }
+  if (next->refuseAll != Refusal::kNone) {
+    Refuse(std::move(next), *previous, reload);
+  } else {
+    Publish(std::move(next));
+  }
   return true;
 }
 

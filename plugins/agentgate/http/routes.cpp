@@ -39,14 +39,7 @@ void McpRoute(const HttpRequestView& req, HttpReply* res) {
   const std::string* type = req.Header("Content-Type");
   const std::string& body = req.body ? *req.body : std::string();
   if (!type || !IsJsonMediaType(*type)) {
-    std::string id = "null";
-    picojson::value v;
-    if (picojson::parse(v, body).empty() && v.is<picojson::object>()) {
-      auto it = v.get<picojson::object>().find("id");
-      if (it != v.get<picojson::object>().end() && !it->second.is<picojson::null>()) {
-        id = ValidUtf8(it->second.serialize());
-      }
-    }
+    std::string id = RpcIdOfBody(req.body);
     std::string shown = type && !type->empty() ? ValidUtf8(*type) : "没给";
     SendJson(res, 415,
              "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"error\":{\"code\":-32600,\"message\":" +

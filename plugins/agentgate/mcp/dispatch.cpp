@@ -77,18 +77,6 @@ std::string McpErrorEnvelope(const std::string& idText, int code, const std::str
          ",\"message\":" + JsonQuote(message) + "}}";
 }
 
-std::string McpIdText(const picojson::value& id) {
-  if (id.is<int64_t>()) return std::to_string(id.get<int64_t>());
-  if (id.is<double>()) {
-    double d = std::trunc(id.get<double>());
-    // Outside the 64-bit range the integer is not defined: echoed as null.
-    if (!(d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)) return "null";
-    return std::to_string(static_cast<long long>(d));
-  }
-  if (id.is<std::string>()) return JsonQuote(ValidUtf8(id.get<std::string>()));
-  return "null";
-}
-
 std::string McpMessageVersion(const picojson::object& message, const std::string& headerVersion) {
   if (!headerVersion.empty()) return headerVersion;
   const picojson::object* params = ObjectMember(message, "params");

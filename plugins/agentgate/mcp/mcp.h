@@ -36,9 +36,6 @@ McpMessageReply McpDispatch(const picojson::object& message, const std::string& 
 
 std::string McpResultEnvelope(const std::string& idText, const std::string& resultJson);
 std::string McpErrorEnvelope(const std::string& idText, int code, const std::string& message);
-// A number as its integer truncated toward zero (null beyond the 64-bit
-// range), a string as its JSON literal, anything else null.
-std::string McpIdText(const picojson::value& id);
 // The version a message speaks: the header, else params._meta's, else
 // params.protocolVersion; "" when none.
 std::string McpMessageVersion(const picojson::object& message, const std::string& headerVersion);

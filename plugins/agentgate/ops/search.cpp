@@ -292,10 +292,13 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     int start = offset < 0 ? 0 : (offset > INT_MAX ? INT_MAX : static_cast<int>(offset));
     table = Text(zem_result_GetSQLJson(r, start, limit.applied));
     if (table.empty()) table = "{}";
-    // A query with output columns answers in the table even when it found
-    // nothing (the engine then names no columns); only one without
-    // (SELECT *) leaves its rows in items.
-    dataInTable = aggregate || TableHoldsRows(table) || (type == kTypeSql && !SelectsOnlyStar(query));
+    // The engine names the output columns of a query that found rows; a star
+    // query (in any spelling: "*, Size", a WITH, TABLE) has none and leaves
+    // its rows in items. Only a query that found nothing names no columns
+    // either way: its text then decides where the (empty) page is said to be.
+    bool columns = zem_result_GetSQLFieldCount(r) > 0;
+    dataInTable = aggregate || TableHoldsRows(table) || columns ||
+                  (type == kTypeSql && total == 0 && !SelectsOnlyStar(query));
   }
 
   long long end = offset > LLONG_MAX - limit.applied ? LLONG_MAX : offset + limit.applied;

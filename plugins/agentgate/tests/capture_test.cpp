@@ -198,6 +198,14 @@ TEST_F(Capture, FileModeRefusalsComeInTheirOrderAndTouchNothing) {
   EXPECT_EQ(GetFileAttributesW((dir + L"h.png").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesW((dir + L"sub").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesW((dir + L"q.png").c_str()), INVALID_FILE_ATTRIBUTES);
+  {
+    // Attached to another reply (outside InvokeOp), a stray byte is echoed as U+FFFD.
+    std::string err, out = Attach({{"shot", S("file")}, {"shot_path", S("\\\\srv\xFF\\x.png")}}, "{}", &err);
+    const std::string refusal =
+        "shot_path 要给本机盘符路径 (如 D:\\pic\\a.png), 不收 UNC/\\\\?\\/\\\\.\\ 路径: \\\\srv\xEF\xBF\xBD\\x.png";
+    EXPECT_EQ(err, refusal);
+    EXPECT_EQ(out, R"({"shot":null,"shot_error":)" + JsonQuote(refusal) + "}");
+  }
   plugin_.Reconfigure("");  // the gate is off by default
   std::string err, out;
   EXPECT_EQ(Shot({{"shot", S("file")}, {"shot_path", S((base + "g.png").c_str())}}, &out, &err), 503);

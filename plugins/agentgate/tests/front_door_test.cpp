@@ -32,7 +32,7 @@ Reply Send(int port, const std::string& method, const std::string& path, httplib
   req.path = path;
   req.headers = std::move(headers);
   req.body = body;
-  if (!body.empty()) req.set_header("Content-Type", "application/octet-stream");
+  if (!body.empty() && !req.has_header("Content-Type")) req.set_header("Content-Type", "application/octet-stream");
   auto r = c.send(req);
   Reply out;
   if (r) {
@@ -220,6 +220,88 @@ TEST(FrontDoor, TokenRules) {
   // With no token set a wrong one passes.
   p.Reconfigure("");
   EXPECT_EQ(Send(p.port(), "GET", "/nothing", {{"X-Token", "wrong"}}).status, 404);
+}
+
+// A refusal of POST /mcp carries the id of the request it refuses, so that a
+// client (agentpipe's over stdio among them) can match it to its call.
+TEST(FrontDoor, AnMcpRefusalCarriesTheIdOfTheRequest) {
+  RunningPlugin p(R"("令牌":"sekret")");
+  ASSERT_EQ(p.initResult(), 0);
+  const std::string text = "令牌不正确或缺失 (X-Token 头或 ?token=)";
+  auto rpc = [&](const std::string& id, const std::string& t) {
+    return "{\"jsonrpc\":\"2.0\",\"id\":" + id + ",\"error\":{\"code\":-32600,\"message\":\"" + t + "\"}}";
+  };
+  struct Case {
+    std::string body;
+    std::string id;
+  } cases[] = {
+      {R"({"jsonrpc":"2.0","id":7,"method":"tools/list"})", "7"},
+      {R"({"jsonrpc":"2.0","id":"abc","method":"ping"})", "\"abc\""},
+      {R"({"jsonrpc":"2.0","id":2.9,"method":"ping"})", "2"},
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", "null"},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", "null"},
+      {"not json", "null"},
+      {"", "null"},
+  };
+  for (const Case& c : cases) {
+    Reply r = Send(p.port(), "POST", "/mcp", {{"X-Token", "wrong"}}, c.body);
+    EXPECT_EQ(r.status, 401) << c.body;
+    EXPECT_EQ(r.body, rpc(c.id, text)) << c.body;
+    EXPECT_EQ(r.type, kJsonType) << c.body;
+  }
+  // The other refusals of the front door carry it too; the right token passes.
+  Reply r = Send(p.port(), "POST", "/mcp", {{"X-Token", "sekret"}, {"Origin", "http://evil.example"}},
+                 R"({"jsonrpc":"2.0","id":5,"method":"ping"})");
+  EXPECT_EQ(r.status, 403);
+  EXPECT_EQ(r.body, rpc("5", "Origin 不是本机来源 (只服务 127.0.0.1/localhost:" + std::to_string(p.port()) + ")"));
+  r = Send(p.port(), "POST", "/mcp", {{"X-Token", "sekret"}, {"Content-Type", "application/json"}},
+           R"({"jsonrpc":"2.0","id":5,"method":"ping"})");
+  EXPECT_EQ(r.status, 200) << r.body;
+  EXPECT_NE(r.body.find("\"id\":5"), std::string::npos) << r.body;
+}
+
+// A refused POST /mcp is not a way to hold a worker: its body is waited for
+// only when it is declared short, and then only briefly; a body that comes a
+// byte at a time (or is too long) gets the refusal without the id.
+TEST(FrontDoor, ARefusedMcpBodyIsWaitedForOnlyWhenShortAndOnlyBriefly) {
+  RunningPlugin p(R"("令牌":"sekret")");
+  ASSERT_EQ(p.initResult(), 0);
+  const struct {
+    const char* length;
+    DWORD withinMs;
+  } cases[] = {
+      {"100", 4500},      // waited for two seconds, then refused
+      {"8388608", 1800},  // refused at once
+  };
+  for (const auto& c : cases) {
+    SOCKET s = Connect(p.port());
+    std::string head = std::string("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                                   "Content-Length: ") +
+                       c.length + "\r\n\r\n{\"jsonrpc\":\"2.0\",\"id\":3,";
+    send(s, head.data(), static_cast<int>(head.size()), 0);
+    DWORD start = GetTickCount();
+    std::string got;
+    while (GetTickCount() - start < 6000 && got.find("}}") == std::string::npos) {
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(s, &readable);
+      timeval wait{0, 300000};
+      if (select(0, &readable, nullptr, nullptr, &wait) > 0) {
+        char buf[4096];
+        int n = recv(s, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, n);
+      } else {
+        send(s, " ", 1, 0);  // a trickle, well inside the per-read limit
+      }
+    }
+    DWORD took = GetTickCount() - start;
+    closesocket(s);
+    EXPECT_LT(took, c.withinMs) << c.length << ": " << got;
+    EXPECT_EQ(got.rfind("HTTP/1.1 401 ", 0), 0u) << c.length << ": " << got;
+    EXPECT_NE(got.find("Connection: close"), std::string::npos) << c.length << ": " << got;
+    EXPECT_NE(got.find(Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)")), std::string::npos) << c.length << ": " << got;
+  }
 }
 
 TEST(FrontDoor, OriginAndHostMustBeLocal) {

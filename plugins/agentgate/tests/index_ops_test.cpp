@@ -203,19 +203,26 @@ TEST_F(IndexOps, SearchPagesAndAGroupedCountAgreeWithTheManifest) {
 }
 
 // The note about SELECT * shows only for a query without output columns; a
-// named-column query answers in its table, with rows or without.
+// named-column query answers in its table, with rows or without. Where the
+// rows go follows the engine: every spelling of a star query (the engine
+// gives it no output columns) keeps its rows in items.
 TEST_F(IndexOps, TheSelectStarNoteShowsOnlyForAQueryWithoutOutputColumns) {
   const std::string starNote = "引擎这次没给表格行 (SQL 的 SELECT * 从来不给";
   struct Case {
     const char* query;
     bool starNote;
-    long long rows;  // -1: no table
+    long long rows;   // -1: no table
+    long long items;  // entries in items
   } cases[] = {
-      {"SELECT * FROM alltable WHERE FName LIKE '%.bin'", true, -1},
-      {"SELECT * FROM alltable WHERE FName = 'none such'", true, -1},
-      {"SELECT FName FROM alltable WHERE FName = 'none such'", false, 0},
-      {"SELECT FName, Size FROM alltable WHERE FName = 'none such'", false, 0},
-      {"SELECT FName FROM alltable WHERE FName LIKE '%.bin'", false, 50},
+      {"SELECT * FROM alltable WHERE FName LIKE '%.bin'", true, -1, 50},
+      {"SELECT * FROM alltable WHERE FName = 'none such'", true, -1, 0},
+      {"SELECT FName FROM alltable WHERE FName = 'none such'", false, 0, 0},
+      {"SELECT FName, Size FROM alltable WHERE FName = 'none such'", false, 0, 0},
+      {"SELECT FName FROM alltable WHERE FName LIKE '%.bin'", false, 50, 0},
+      {"SELECT *, Size FROM alltable WHERE FName LIKE '%.bin'", true, -1, 50},
+      {"WITH c AS (SELECT * FROM alltable WHERE FName LIKE '%.bin') SELECT * FROM c", true, -1, 50},
+      {"(SELECT * FROM alltable WHERE FName LIKE '%.bin')", true, -1, 50},
+      {"TABLE alltable", true, -1, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
@@ -223,8 +230,11 @@ TEST_F(IndexOps, TheSelectStarNoteShowsOnlyForAQueryWithoutOutputColumns) {
                    "{\"条件\":" + JsonQuote(c.query) + ",\"类型\":\"sql\",\"表格\":true,\"条数\":50}");
     ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
     EXPECT_EQ(Str(r.json, "说明").rfind(starNote, 0) == 0, c.starNote) << Str(r.json, "说明");
+    EXPECT_EQ(static_cast<long long>(At(r.json, "items").get<picojson::array>().size()), c.items);
     if (c.rows < 0) {
       EXPECT_TRUE(At(r.json, "表格").is<picojson::null>());
+      EXPECT_EQ(Str(r.json, "数据位置"), "items");
+      EXPECT_EQ(Num(r.json, "count"), c.items);
     } else {
       ASSERT_TRUE(At(r.json, "表格").is<picojson::object>()) << r.body.substr(0, 400);
       EXPECT_EQ(static_cast<long long>(At(At(r.json, "表格"), "行").get<picojson::array>().size()), c.rows);

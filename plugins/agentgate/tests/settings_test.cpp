@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "plugins/agentgate/testing/stored_config_path.h"
@@ -176,51 +177,74 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
   const std::string unreadable = std::string("3 ") + kUnreadableLine;
   struct Case {
     const char* name;
-    const char* file;  // null: no file
+    const char* file;  // null: no file; %P stands for the user's port
     bool hold;          // held without sharing during Init, released after
     bool getFails;      // config.get answers an error code
     const char* token;  // 令牌 as config.get gives it
     bool refused;
     const std::string* line;
+    bool portRead;  // the user's port is read from config.get or the file
   } cases[] = {
-      {"token that cannot be unprotected", R"({"令牌":"enc:AAAA"})", false, false, "", true, &lost},
-      {"token typed with the prefix", "\xEF\xBB\xBF{\"令牌\":\"enc:abc\",\"端口\":\"17624\"}", false, false, "", true, &lost},
-      {"file held at start", R"({"令牌":"s"})", true, false, "", true, &unreadable},
-      {"file held, no token in it", R"({"允许界面操作":"0"})", true, false, "", true, &unreadable},
-      {"syntax error", R"({"令牌":"s",)", false, false, "", true, &unreadable},
-      {"config.get fails", R"({"令牌":"s"})", false, true, "", true, &unreadable},
-      {"config.get fails, no file", nullptr, false, true, "", true, &unreadable},
+      {"token that cannot be unprotected", R"({"令牌":"enc:AAAA"})", false, false, "", true, &lost, true},
+      {"token typed with the prefix", "\xEF\xBB\xBF{\"令牌\":\"enc:abc\",\"端口\":\"17624\"}", false, false, "", true, &lost, true},
+      {"file held at start", R"({"令牌":"s"})", true, false, "", true, &unreadable, true},
+      {"file held, no token in it", R"({"允许界面操作":"0"})", true, false, "", true, &unreadable, true},
+      {"syntax error", R"({"令牌":"s",)", false, false, "", true, &unreadable, true},
+      {"config.get fails", R"({"令牌":"s","端口":"%P"})", false, true, "", true, &unreadable, true},
+      {"config.get fails, no file", nullptr, false, true, "", true, &unreadable, false},
       // Read and empty: no token is needed.
-      {"no file", nullptr, false, false, "", false, nullptr},
-      {"empty file", "", false, false, "", false, nullptr},
-      {"empty token", R"({"令牌":""})", false, false, "", false, nullptr},
-      {"readable token", R"({"令牌":"enc:AAAA"})", false, false, "s", false, nullptr},
+      {"no file", nullptr, false, false, "", false, nullptr, true},
+      {"empty file", "", false, false, "", false, nullptr, true},
+      {"empty token", R"({"令牌":""})", false, false, "", false, nullptr, true},
+      {"readable token", R"({"令牌":"enc:AAAA"})", false, false, "s", false, nullptr, true},
+      // A token config.get gives needs no file.
+      {"readable token, file held", R"({"令牌":"enc:AAAA"})", true, false, "s", false, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const int port = testing::FreePort();
     StoredFile file;
-    if (c.file) file.Write(c.file);
+    if (c.file) {
+      std::string text = c.file;
+      size_t at = text.find("%P");
+      if (at != std::string::npos) text.replace(at, 2, std::to_string(port));
+      file.Write(text);
+    }
     if (c.hold) file.Hold();
     testing::EnsureDefaultEngine();
     testing::FakeHost host;
     if (c.getFails)
       host.SetConfigCode(-4);
     else
-      host.SetConfig(testing::ConfigWithPort(testing::FreePort(), std::string("\"令牌\":\"") + c.token + "\""));
+      host.SetConfig(testing::ConfigWithPort(port, std::string("\"令牌\":\"") + c.token + "\""));
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
     file.Release();
+    if (c.portRead) {
+      EXPECT_EQ(BoundPort(), port);
+    }
     std::string body;
+    auto toasts = host.ArgsOf("ShowToast");
     if (c.refused) {
       EXPECT_EQ(StatsStatus(nullptr, &body), 401);
       EXPECT_NE(body.find("一律拒绝"), std::string::npos) << body;
+      // Saving a store that cannot be read starts from the page's values: the token must be typed again.
+      EXPECT_NE(body.find(c.line == &lost ? "重新填写令牌" : "令牌要重新填写"), std::string::npos) << body;
       for (const char* given : {"s", "enc:AAAA", "enc:abc", ""}) EXPECT_EQ(StatsStatus(given), 401) << given;
       EXPECT_EQ(Count(host.LogLines(), *c.line), 1);
       // Said where the gates are logged too.
       auto logs = host.LogLines();
       EXPECT_TRUE(std::any_of(logs.begin(), logs.end(),
                               [](const std::string& l) { return l.find("令牌 读不出, 一律拒绝") != std::string::npos; }));
+      // And to the user, in the main window, once.
+      const char* notice = c.line == &lost ? kTokenLostNotice : kUnreadableNotice;
+      const std::string shown = std::string("0 ") + notice + " 3";  // window 0, kind error
+      EXPECT_EQ(toasts.size(), 1u);
+      if (!toasts.empty()) {
+        EXPECT_EQ(toasts[0].substr(0, shown.size()), shown);
+      }
     } else {
       EXPECT_EQ(StatsStatus(*c.token ? c.token : nullptr), 0);
+      EXPECT_TRUE(toasts.empty());
     }
     for (const std::string& line : host.LogLines()) {
       EXPECT_EQ(line.find("AAAA"), std::string::npos) << line;
@@ -239,34 +263,39 @@ TEST(Settings, AReloadThatCannotReadKeepsTheSettingsAndALostTokenRefusesUntilSet
   ASSERT_EQ(p.initResult(), 0);
   testing::FakeHost& h = p.host();
   const std::string kept = std::string("2 ") + kReloadFailedLine;
+  const std::string tokenKept = std::string("2 ") + kReloadTokenKeptLine;
   struct Failure {
     const char* name;
     std::function<void()> make;
+    bool allowUi;             // config.get's 允许界面操作 (on) taken, or the old (off) kept
+    const std::string* line;  // logged once more
   } failures[] = {
-      {"config.get fails", [&] { h.SetConfigCode(-4); }},
-      {"config.get text not JSON", [&] { h.SetConfig(R"({"令牌":"t1)"); }},
+      {"config.get fails", [&] { h.SetConfigCode(-4); }, false, &kept},
+      {"config.get text not JSON", [&] { h.SetConfig(R"({"令牌":"t1)"); }, false, &kept},
+      // config.get gives no token and the file cannot tell whether one is
+      // stored: the token stays, the rest is config.get's.
       {"file held", [&] {
          h.SetConfig(testing::ConfigWithPort(p.port(), R"("令牌":"")"));
          file.Write(R"({"令牌":"enc:AAAA"})");
          file.Hold();
-       }},
+       }, true, &tokenKept},
       {"file with a syntax error", [&] {
-         h.SetConfig(testing::ConfigWithPort(p.port(), R"("令牌":"")"));
+         h.SetConfig(testing::ConfigWithPort(p.port(), R"("令牌":"","允许界面操作":"0")"));
          file.Write("{oops");
-       }},
+       }, false, &tokenKept},
   };
-  int expectedKept = 0;
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.name);
+    int before = Count(h.LogLines(), *f.line);
     f.make();
     ZemPlugin_OnConfigChanged(h.Handle(), "[\"令牌\"]");
     file.Release();
     file.Remove();
     EXPECT_EQ(Settings()->token, "t1");
-    EXPECT_FALSE(Settings()->allowUi);
+    EXPECT_EQ(Settings()->allowUi, f.allowUi);
     EXPECT_EQ(StatsStatus(nullptr), 401);
     EXPECT_EQ(StatsStatus("t1"), 0);
-    EXPECT_EQ(Count(h.LogLines(), kept), ++expectedKept);
+    EXPECT_EQ(Count(h.LogLines(), *f.line), before + 1);
   }
   // The settings page stored a token typed with the prefix: no one can give it.
   file.Write(R"({"令牌":"enc:typed"})");
@@ -280,6 +309,48 @@ TEST(Settings, AReloadThatCannotReadKeepsTheSettingsAndALostTokenRefusesUntilSet
   p.Reconfigure(R"("令牌":"t2")");
   EXPECT_EQ(StatsStatus("t2"), 0);
   EXPECT_EQ(StatsStatus(nullptr), 401);
+}
+
+// The host wrote the new settings and config.get gives them; a program holds
+// the fresh file for a moment, so agentgate's own read of it fails. What
+// config.get gave takes effect: a new token at once, a gate turned off.
+TEST(Settings, AReloadWhoseOwnFileReadFailsTakesWhatConfigGetGave) {
+  StoredFile file;
+  testing::RunningPlugin p(R"("允许改磁盘":"1")");
+  ASSERT_EQ(p.initResult(), 0);
+  struct Step {
+    const char* config;
+    bool held;
+    const char* token;  // needed afterwards; "" none
+    bool allowDisk;
+  } steps[] = {
+      {R"("令牌":"t2","允许改磁盘":"1")", true, "t2", true},
+      {R"("令牌":"t2")", true, "t2", false},
+      {R"("令牌":"t3")", true, "t3", false},
+      // No token from config.get while the file cannot be read: the one in force stays.
+      {R"("令牌":"","允许改磁盘":"1")", true, "t3", true},
+      // Read again: no token is stored, none is needed.
+      {R"("令牌":"")", false, "", false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.config);
+    file.Write(std::string("{") + s.config + "}");
+    if (s.held) file.Hold();
+    p.Reconfigure(s.config);
+    file.Release();
+    EXPECT_EQ(Settings()->refuseAll, PluginSettings::Refusal::kNone);
+    EXPECT_EQ(Settings()->allowDisk, s.allowDisk);
+    if (*s.token) {
+      EXPECT_EQ(StatsStatus(nullptr), 401);
+      for (const char* old : {"t2", "t3"}) {
+        if (strcmp(old, s.token) != 0) {
+          EXPECT_EQ(StatsStatus(old), 401) << old;
+        }
+      }
+    }
+    EXPECT_EQ(StatsStatus(*s.token ? s.token : nullptr), 0);
+  }
+  EXPECT_TRUE(p.host().ArgsOf("ShowToast").empty());
 }
 
 TEST(Settings, GatesJsonAtTheDefaultsAndWithFolders) {

@@ -469,7 +469,8 @@ def curl_post(port, body, token):
 def case_real_server():
     """agentpipe.exe in front of the running program's agentgate: the official
     client's session; each reply line equals the body of the same POST made
-    with curl; a wrong token's 401 body comes through unchanged."""
+    with curl; a wrong token's 401 body, with the request's id, comes through
+    unchanged."""
     port, token = int(os.environ["AG_PORT"]), os.environ["AG_TOKEN"]
     search = (b'{"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"search_files",'
               b'"arguments":{"q":"LongFileName","fields":"path"}}}')
@@ -511,7 +512,8 @@ def case_real_server():
 
     bad = Pipe("--port", str(port), "--token", "wrong-" + token)
     bad.write(b'{"jsonrpc":"2.0","id":1,"method":"ping"}\n')
-    eq(bad.line(), TOKEN_401, "the 401 body of a wrong token")
+    # The refusal carries the request's id: the client can match it to its call.
+    eq(bad.line(), TOKEN_401.replace(b'"id":null', b'"id":1'), "the 401 body of a wrong token")
     eq(bad.finish(), (0, []))
 
 

@@ -43,24 +43,41 @@ print("two Host headers:", status_of(reply), body_of(reply))
 
 # A refusal answered before the body was read closes the connection: the rest
 # of that body is not read as the next request (a client retrying on a
-# keep-alive connection got a 400 for its own body).
+# keep-alive connection got a 400 for its own body). POST /mcp is refused
+# after its body is read, with the request's id, and the connection goes on.
+import http.client
 import socket
-s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
-body = b'{"jsonrpc":"2.0","id":1,"method":"ping"}'
-s.sendall(b"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s"
-          % (PORT, len(body), body) + b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % PORT)
-got = b""
-try:
-    while True:
-        chunk = s.recv(65536)
-        if not chunk:
-            break
-        got += chunk
-except OSError:
-    pass
-s.close()
+
+
+def pipelined(path, body):
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+    s.sendall(b"POST %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s"
+              % (path, PORT, len(body), body) + b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % PORT)
+    got = b""
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+    except OSError:
+        pass
+    s.close()
+    return got
+
+
+got = pipelined(b"/search", b'{"q":"x"}')
 check(got.count(b"HTTP/1.1 ") == 1 and b" 401 " in got.split(b"\r\n")[0] and b"Connection: close" in got,
       "a 401 before the body closes the connection: " + got[:300].decode("utf-8", "replace"))
+conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10)
+conn.request("POST", "/mcp", b'{"jsonrpc":"2.0","id":41,"method":"ping"}', {"Content-Type": "application/json"})
+first = conn.getresponse()
+refusal = first.read()
+conn.request("GET", "/ping")
+after = conn.getresponse()
+check(first.status == 401 and refusal.startswith(b'{"jsonrpc":"2.0","id":41,"error":') and after.status == 200 and
+      b'"plugin":"agentgate"' in after.read(), f"POST /mcp refused with its id, then the connection goes on: {refusal[:200]}")
+conn.close()
 st, got, _ = request("GET", "/ping")
 check(st == 200, "keep-alive /ping still works")
 finish()

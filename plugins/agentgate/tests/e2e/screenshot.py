@@ -144,6 +144,14 @@ check(st == 200 and len(r) > 1 and shot.get("mime") == "image/png" and list(r)[-
 st, r = curl("/search", {"q": "alpha", "shot": "file", "shot_path": "W:\\shots\\s.png"})
 check(st == 200 and r.get("shot") is None and "shot" in r and r.get("shot_error") == header_text,
       f"/search with shot=file, no header: {st} {show(r)}")
+# A stray byte in shot_path comes back in shot_error as U+FFFD: the 200 body stays UTF-8.
+cmd = ["curl", "-s", "-G", "-m", "60", "-o", "-", "-w", "\n%{http_code}", "-H", f"X-Token: {TOKEN}", "-H",
+       "X-File-Save: 1", "--data-urlencode", "q=alpha", "--data-urlencode", "shot=file",
+       "--data-urlencode", b"shot_path=\\\\srv\xff\\x.png", (URL + "/search").encode()]
+text, code = agclient.curl_output(subprocess.run(cmd, capture_output=True).stdout, "/search with a stray byte in shot_path")
+r = json.loads(text)
+check(code == "200" and r.get("shot") is None and r.get("shot_error", "").startswith("shot_path 要给本机盘符路径") and
+      r["shot_error"].endswith("\\\\srv\ufffd\\x.png"), f"/search with a stray byte in shot_path: {code} {show(r)}")
 
 # ---- MCP: an image block, and a file without the header
 st, res = mcp_call("take_screenshot", {})

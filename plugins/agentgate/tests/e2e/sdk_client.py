@@ -1,6 +1,6 @@
 """The official MCP client (its Streamable HTTP transport, under node)
 against tolvar.exe: it connects, negotiates its version, lists the 40 tools
-with its schema checks, calls a tool, lists the resources, reads the table
+with its schema checks, calls get_stats and a star query, lists the resources, reads the table
 of contents and pings."""
 import json
 import os
@@ -40,6 +40,9 @@ stats = steps.get("get_stats", {})
 sc = stats.get("structuredContent") or {}
 check(not stats.get("isError") and sc.get("total_files", 0) > 0 and sc.get("usage", "").startswith("机器实况看这里"),
       f"get_stats answers from the index: {str(stats)[:300]}")
+star = (steps.get("star_query") or {}).get("structuredContent") or {}
+check(len(star.get("items", [])) == 10 and star.get("count") == 10 and star.get("table") is None and
+      all("hard-link-number-" in i.get("path", "") for i in star["items"]), f"a star query's rows in items: {str(star)[:400]}")
 check(steps.get("resources", [])[:1] == ["tolvar://doc/api"] and len(steps.get("resources", [])) == 7, "seven resources")
 toc = steps.get("toc", {})
 check(toc.get("mimeType") == "text/markdown" and toc.get("text", "").startswith("# 说明小节目录"), "the table of contents")

@@ -1,7 +1,7 @@
 // The official MCP client over Streamable HTTP against tolvar.exe, for the
 // Python case: connect (initialize, notifications/initialized and the probe
 // of GET /mcp), list the tools (the client compiles every outputSchema),
-// call get_stats, list the resources, read the table of contents, ping.
+// call get_stats and a star query, list the resources, read the table of contents, ping.
 // usage: node sdk_session.js <client dir> <url> <token>
 // Prints one JSON line per step; exits 1 with the error on stderr.
 'use strict';
@@ -27,6 +27,11 @@ async function main() {
   say('tools', tools.tools.map((t) => ({ name: t.name, output: !!t.outputSchema })));
   const stats = await client.callTool({ name: 'get_stats', arguments: {} });
   say('get_stats', stats);
+  // A star query spelt through a WITH: its rows come in items.
+  const star = await client.callTool({ name: 'search_files', arguments: {
+    q: "WITH c AS (SELECT * FROM alltable WHERE FName LIKE 'hard-link-number-%') SELECT * FROM c",
+    type: 'sql', limit: 10, fields: 'path' } });
+  say('star_query', star);
   const resources = await client.listResources();
   say('resources', resources.resources.map((r) => r.uri));
   const toc = await client.readResource({ uri: 'tolvar://doc/api/toc' });

@@ -140,6 +140,12 @@ check(st == 200 and r["count"] == 10 and ((r["数据位置"] == "table" and r["i
       f"sql table: {show(r)}")
 st, r = curl_search({"条件": sql, "类型": "sql", "条数": 10, "表格": False})
 check(st == 200 and r["数据位置"] == "items" and len(r["items"]) == 10 and "表格" not in r, f"sql items: {show(r)}")
+# Every spelling of a star query the engine takes (no output columns) keeps its page in items.
+star_shapes = [sql.replace("*", "*, Size"), f"WITH c AS ({sql}) SELECT * FROM c", f"({sql})", "TABLE alltable"]
+for shape in star_shapes:
+    st, r = curl_search({"条件": shape, "类型": "sql", "条数": 10})
+    check(st == 200 and r["count"] == 10 and r["数据位置"] == "items" and len(r["items"]) == 10 and r["表格"] is None,
+          f"star query {shape!r} over REST: {show(r)}")
 st, r = curl_search({"条件": "SELECT Ext, COUNT(*) FROM alltable GROUP BY Ext", "类型": "sql", "表格": False})
 print("aggregate:", show(r))
 check(st == 200 and r["total"] is None and r["items"] == [] and r["count"] == 0 and r["还有更多"] is False and
@@ -237,6 +243,14 @@ check(st == 200 and r["result"].get("isError") is True and "查询已被客户�
       took < 2, f"MCP cancellation: {took:.2f} s {text[:300]}")
 st, r = curl_search({"条件": "LongFileName"})
 check(st == 200 and r["total"] == 1, "a search after the cancellation")
+
+# The star shapes over MCP too: the page in items, none in table.
+for n, shape in enumerate(star_shapes):
+    st, r = mcp({"jsonrpc": "2.0", "id": 100 + n, "method": "tools/call",
+                 "params": {"name": "search_files", "arguments": {"q": shape, "type": "sql", "limit": 10, "fields": "path"}}})
+    sc = r["result"].get("structuredContent") or json.loads(r["result"]["content"][0]["text"])
+    check(st == 200 and not r["result"].get("isError") and sc["count"] == 10 and len(sc["items"]) == 10 and
+          sc["table"] is None, f"star query {shape!r} over MCP: {json.dumps(r, ensure_ascii=False)[:600]}")
 
 # ---- the index information operations
 def get(path):

@@ -46,7 +46,8 @@ def refuses_everything(what, reason):
     st, body, _ = request("POST", "/mcp", {"X-Token": agclient.TOKEN, "Content-Type": "application/json",
                                            "Accept": "application/json, text/event-stream"},
                           b'{"jsonrpc":"2.0","id":1,"method":"tools/list"}')
-    check(st == 401, f"{what}: POST /mcp: {st} {body[:200]}")
+    check(st == 401 and reason in body and json.loads(body).get("id") == 1,
+          f"{what}: POST /mcp, refused with the request's id: {st} {body[:200]}")
 
 
 config["令牌"] = "enc:AAAA"
@@ -68,5 +69,8 @@ check(free, f"the default port {default_port} is free for the last start")
 stored.write_bytes(f'{{"端口":"{agclient.PORT}","令牌":"s",'.encode())
 agclient.PORT = default_port
 check(agclient.restart_program() != 0, "restarted over a stored configuration that does not parse")
+# The advice says that saving again needs the token typed again.
 refuses_everything("a configuration that does not parse", "本插件的设置读不出来")
+st, body, _ = request("GET", "/stats")
+check(st == 401 and "令牌要重新填写" in body, f"the advice names the token: {body[:300]}")
 finish()
