@@ -28,6 +28,9 @@ namespace {
 std::vector<ZemSystemDrive> (*g_drives)() = nullptr;
 void (*g_rebuild)(const bool*, const std::wstring&) = nullptr;
 
+// The fields of a first build: rating, size, modified time and alias.
+constexpr bool kDefaultFields[7] = {true, true, true, false, false, false, true};
+
 constexpr const wchar_t* kFieldKeys[7] = {L"重建字段.评分",     L"重建字段.文件大小", L"重建字段.修改时间",
                                           L"重建字段.创建时间", L"重建字段.访问时间", L"重建字段.文件属性",
                                           L"重建字段.别名"};
@@ -135,8 +138,7 @@ std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
   std::sort(drives.begin(), drives.end(),
             [](const ZemRebuildDrive& a, const ZemRebuildDrive& b) { return a.letter < b.letter; });
   const ZemRebuildMemory& m = ZemRebuildMemoryState();
-  static constexpr bool kDefaults[7] = {true, true, true, false, false, false, true};
-  for (int i = 0; i < 7; ++i) fields[i] = m.saved ? m.fields[i] : kDefaults[i];
+  for (int i = 0; i < 7; ++i) fields[i] = m.saved ? m.fields[i] : kDefaultFields[i];
   if (m.saved && !m.drives.empty())
     for (ZemRebuildDrive& r : drives)
       r.checked = HasLetter(m.drives, r.letter) || (!m.listedOnce.empty() && !HasLetter(m.listedOnce, r.letter));
@@ -157,8 +159,12 @@ std::wstring SelectionJson(const std::vector<ZemRebuildDrive>& drives) {
 
 void ZemRememberedRebuild(bool fields[7], std::wstring* selection) {
   selection->clear();
-  const std::vector<ZemRebuildDrive> drives = OfferedDrives(fields);
-  if (ZemRebuildMemoryState().saved) *selection = SelectionJson(drives);
+  if (!ZemRebuildMemoryState().saved) {
+    // Without a choice no drive is asked about: the defaults, every drive.
+    std::copy(kDefaultFields, kDefaultFields + 7, fields);
+    return;
+  }
+  *selection = SelectionJson(OfferedDrives(fields));
 }
 
 void ZemRebuildDialogOpen() {

@@ -163,7 +163,8 @@ std::string MachineGuid() {
 
 // A saved index that does not load (cut in half; another machine's, as
 // after a new system) is built again: the window gets the drives' rows and
-// the exit replaces the file with an index of them.
+// the exit replaces the file with an index of them; an exit before that
+// build has completed keeps the file.
 TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
   ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready scan"));
   int files = 0;
@@ -193,6 +194,20 @@ TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
       bytes.resize(bytes.size() / 2);
     }
     ASSERT_TRUE(ZemE2eWriteAll(index, bytes));
+    if (!c.code) {
+      // An exit during the build that follows leaves the file that did not
+      // load as it was: a later start may load it (a share back, a file no
+      // longer held). Y: holds a bulk of folders here (run-e2e.sh).
+      DeleteFileW(LogPath().c_str());
+      Program early;
+      ASSERT_TRUE(early.Start(L""));
+      ASSERT_TRUE(WaitForLog("index-load failed", kStartMs, &log)) << log;
+      ASSERT_TRUE(WaitForLog("scan-drive Y", kStartMs, &log)) << log;
+      EXPECT_EQ(Exit(early, FindMain(early.Id())), 0);
+      log = ReadAll(LogPath());
+      EXPECT_NE(log.find("index-save skipped: building, the file that did not load stays"), std::string::npos) << log;
+      EXPECT_EQ(ReadAll(index), bytes) << "the file that did not load was not kept";
+    }
     DeleteFileW(LogPath().c_str());
     Program run;
     ASSERT_TRUE(run.Start(L""));
