@@ -195,18 +195,18 @@ TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
     }
     ASSERT_TRUE(ZemE2eWriteAll(index, bytes));
     if (!c.code) {
-      // A log-off (the shortest way to the save) during the build that
-      // follows leaves the file that did not load as it was: a later start
-      // may load it (a share back, a file no longer held). Y: holds a bulk of
-      // folders here (run-e2e.sh), so the build lasts.
+      // A log-off during the build that follows leaves the file that did not
+      // load as it was: a later start may load it (a share back, a file no
+      // longer held). Y: holds a bulk of folders here (run-e2e.sh), so the
+      // build lasts; the process is then ended, as the system does.
       DeleteFileW(LogPath().c_str());
-      Program early;
-      ASSERT_TRUE(early.Start(L""));
-      ASSERT_TRUE(WaitForLog("index-load failed", kStartMs, &log)) << log;
-      const HWND main = FindMain(early.Id());
-      PostMessageW(main, WM_ENDSESSION, TRUE, 0);
-      ASSERT_TRUE(WaitForLog("index-save ", 20000, &log)) << log;
-      EXPECT_EQ(Exit(early, main), 0);
+      {
+        Program early;
+        ASSERT_TRUE(early.Start(L""));
+        ASSERT_TRUE(WaitForLog("index-load failed", kStartMs, &log)) << log;
+        PostMessageW(FindMain(early.Id()), WM_ENDSESSION, TRUE, 0);
+        ASSERT_TRUE(WaitForLog("index-save ", 20000, &log)) << log;
+      }
       log = ReadAll(LogPath());
       EXPECT_NE(log.find("index-save skipped: building, the file that did not load stays"), std::string::npos) << log;
       EXPECT_EQ(ReadAll(index), bytes) << "the file that did not load was not kept";

@@ -56,7 +56,7 @@ zem_e2e_display "$dir"
 y_type=floppy y_bulk=
 case "$filter" in
   E2E.FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) y_type=network y_bulk=${ZEM_E2E_Y_BULK:-3000} ;;
-  E2E.ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) y_bulk=1000 ;;
+  E2E.ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) y_bulk=500 ;;
 esac
 if [ -n "$y_bulk" ]; then
   zem_e2e_walked_y "$dir" "$y_type" "$y_bulk"
