@@ -403,15 +403,20 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
 namespace {
 int g_frameEnds = 0, g_recreates = 0;
 std::vector<int32_t> g_endCodes;
+
+// A window class of the program's window procedure.
+void RegisterMainWindowClass(const wchar_t* name) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ZemMainWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+}
 }  // namespace
 
 using FrameEnd = ShellTest;
 TEST_F(FrameEnd, ALostDeviceRemakesTheSurfaceAndTheNextFramePaints) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ZemMainWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"ZemLostDeviceTest";
-  RegisterClassW(&wc);
+  RegisterMainWindowClass(L"ZemLostDeviceTest");
   g_frameEnds = g_recreates = 0;
   g_endCodes = {kZemRecreateTargetCode, 0};
   ZemFrameSurfaceHooks hooks;
@@ -473,11 +478,7 @@ const ZemIndexBuildCalls kScriptedBuild = {
 // instead of "building" for ever; the same for a rebuild.
 using IndexBuild = ShellTest;
 TEST_F(IndexBuild, AfterAFailedLoadTheRememberedRebuildRunsAndARefusedScanSaysSo) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ZemMainWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"ZemIndexBuildTest";
-  RegisterClassW(&wc);
+  RegisterMainWindowClass(L"ZemIndexBuildTest");
   ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
   ASSERT_NE(w, nullptr);
   HWND h = CreateWindowExW(0, L"ZemIndexBuildTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
