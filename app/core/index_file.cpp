@@ -14,13 +14,47 @@
 namespace {
 bool g_saved = false;
 bool g_fullBuild = false;
+// The full build follows a load that did not complete: the file stays until it has.
+bool g_fileStays = false;
+const ZemIndexBuildCalls* g_buildCalls = nullptr;
+
+int EngineAddField(const char* name) { return zem_db_AddField(ZemEngine(), name, nullptr); }
+int EngineScan(const char* selection) { return zem_db_ScanPath(ZemEngine(), selection, 1); }
+int EngineLastError() { return zem_GetLastError(ZemEngine()); }
+constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan, &EngineLastError};
+const ZemIndexBuildCalls& BuildCalls() { return g_buildCalls ? *g_buildCalls : kEngineBuildCalls; }
+
+// Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
+void AddFields(const bool fields[7]) {
+  static const char* const kFields[7] = {"文件评分", "文件大小", "修改时间", "创建时间", "访问时间", "文件属性", "别名"};
+  for (int i = 0; i < 7; ++i)
+    if (fields[i]) BuildCalls().addField(kFields[i]);
 }
+
+// Starts the scan of the selection (empty: every drive); a scan the engine
+// refuses (not elevated, busy, exiting) says so in the status instead.
+void StartScan(ZemSearchWindow* cur, const std::wstring& selection, const wchar_t* statusKey) {
+  const std::string sel = ZemWideToUtf8(selection);
+  if (BuildCalls().scan(sel.empty() ? nullptr : sel.c_str())) {
+    if (cur) ZemSetStatusKey(cur, statusKey);
+    return;
+  }
+  const int code = BuildCalls().lastError();
+  ZemDebugLog("index-scan refused code=%d", code);
+  if (cur) ZemSetStatusKey(cur, L"状态栏.建立索引被拒绝", std::to_wstring(code));
+}
+}  // namespace
+
+void ZemSetIndexBuildCallsForTests(const ZemIndexBuildCalls* calls) { g_buildCalls = calls; }
 
 std::wstring ZemIndexPath() { return ZemExeDir() + L"\\zem_db.dat"; }
 
 void ZemResetSaveOnceForTests() { g_saved = false; }
 
-void ZemNoteFullBuild() { g_fullBuild = true; }
+void ZemNoteFullBuild(bool fileStays) {
+  g_fullBuild = true;
+  g_fileStays = fileStays;
+}
 
 bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool showError) {
   // The engine reports a load as scanning too; the file it reads is kept.
@@ -35,8 +69,10 @@ bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool
       // An index still being built is never saved. A rescan of some drives
       // in place after a load leaves the loaded file: its drives keep their old rows.
       const bool full = ops.fullBuild && ops.fullBuild();
-      if (full) DeleteFileW(path.c_str());
-      ZemDebugLog("index-save skipped: %s", full ? "scanning" : "rescanning");
+      const bool stays = full && ops.fileStays && ops.fileStays();
+      if (full && !stays) DeleteFileW(path.c_str());
+      ZemDebugLog("index-save skipped: %s", stays ? "building, the file that did not load stays"
+                                                  : full ? "scanning" : "rescanning");
       return false;
     }
     // A walk aside that stops leaves the live rows as they were (one that
@@ -87,6 +123,7 @@ void ZemSaveDatabase(bool showError) {
   ops.loading = [] { return zem_db_GetEngineState(ZemEngine()) == 1; };
   ops.scanning = [] { return ZemEngineIsScanning(); };
   ops.fullBuild = [] { return g_fullBuild; };
+  ops.fileStays = [] { return g_fileStays; };
   ops.walkingAside = [] { return ZemEngineIsWalkingAside(); };
   ops.completed = [] { return ZemIndexReady().load(); };
   ops.stop = [](bool scanRunning) {
@@ -98,16 +135,15 @@ void ZemSaveDatabase(bool showError) {
   ZemSaveIndexFile(ZemIndexPath(), ops, showError);
 }
 
-void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey) {
-  zem_engine* engine = ZemEngine();
-  if (!engine) return;
+void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey, const bool fields[7],
+                   const std::wstring& selection) {
+  if (!ZemEngine()) return;
   ZemSetActivityMarker(L"post-create:add-fields");
-  for (const char* field : {"文件大小", "修改时间", "文件评分", "别名"}) zem_db_AddField(engine, field, nullptr);
+  AddFields(fields);
   ZemLoadUserData();
   ZemSetActivityMarker(L"post-create:scan-start");
-  ZemNoteFullBuild();
-  zem_db_ScanPath(engine, nullptr, 1);
-  if (cur) ZemSetStatusKey(cur, statusKey);
+  ZemNoteFullBuild(true);
+  StartScan(cur, selection, statusKey);
 }
 
 void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
@@ -141,12 +177,8 @@ void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
   });
   ZemClearRowCaches();
   zem_db_Clear(engine);
-  static const char* const kFields[7] = {"文件评分", "文件大小", "修改时间", "创建时间", "访问时间", "文件属性", "别名"};
-  for (int i = 0; i < 7; ++i)
-    if (switches[i]) zem_db_AddField(engine, kFields[i], nullptr);
+  AddFields(switches);
   ZemLoadUserData();
-  if (cur) cur->statusText = ZemTr(L"状态栏.正在重建");
-  std::string sel = ZemWideToUtf8(selection);
-  zem_db_ScanPath(engine, sel.empty() ? nullptr : sel.c_str(), 1);
+  StartScan(cur, selection, L"状态栏.正在重建");
   if (cur) cur->Invalidate();
 }

@@ -9,7 +9,8 @@ void ZemSaveDatabase(bool showError);
 // loaded (it is the good index), nor before a load or a build has completed
 // (a failed load leaves an empty table); never while a scan builds drives in
 // place (the scan stops; the file is deleted when that scan is a full build,
-// and left as it is when it walks some drives again after a load); a walk
+// unless the build follows a load that did not complete, and left as it is
+// when it walks some drives again after a load); a walk
 // aside is stopped and, once it has ended (at most kZemIndexSaveStopWaitMs),
 // the live rows are saved; up to 10 tries of writing path.tmp, 100 ms apart,
 // each success moved over path; after the last failure the .tmp goes and,
@@ -19,6 +20,9 @@ struct ZemIndexSaveOps {
   bool (*loading)() = nullptr;  // the index file is being read in
   bool (*scanning)() = nullptr;
   bool (*fullBuild)() = nullptr;  // the running scan builds the whole index
+  // That build follows a load that did not complete: the file it could not
+  // read stays (a later start may load it).
+  bool (*fileStays)() = nullptr;
   // The running scan walks drives aside while the live rows stay searchable.
   bool (*walkingAside)() = nullptr;
   bool (*completed)() = nullptr;  // a load or a build has completed in this run
@@ -30,13 +34,24 @@ struct ZemIndexSaveOps {
 bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool showError);
 // Test hook: lets the save run again.
 void ZemResetSaveOnceForTests();
-// Records that this run builds the whole index (no good file to keep): the
-// start when the file did not load, and each rebuild.
-void ZemNoteFullBuild();
+// Records that this run builds the whole index: each rebuild (its file is
+// gone), and with fileStays the start when no file loaded (none there, or one
+// that did not load and stays until the build has completed).
+void ZemNoteFullBuild(bool fileStays = false);
 // Builds the whole index when no good file loaded (none at the start, or a
-// load that failed): the fields, the user's tables, a scan of every drive;
-// the window's status shows statusKey.
+// load that failed): the fields switched on, the user's tables, a scan of the
+// selection (empty: every drive); the window's status shows statusKey, or
+// that the engine refused the scan, with its code.
 struct ZemSearchWindow;
-void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey);
+void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey, const bool fields[7],
+                   const std::wstring& selection);
 // Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
 void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection);
+// The engine calls of a build and a rebuild (the engine's own unless a test
+// serves them; null restores them).
+struct ZemIndexBuildCalls {
+  int (*addField)(const char* name);
+  int (*scan)(const char* selectionJsonOrNull);  // non-zero when the scan started
+  int (*lastError)();
+};
+void ZemSetIndexBuildCallsForTests(const ZemIndexBuildCalls* calls);

@@ -21,6 +21,12 @@ void ZemSettingsTitle(wchar_t buffer[64]);
 bool ZemIsSettingsTargetVisible(HWND window);
 // The trimmed text as a decimal number of at most 99999; -1 otherwise.
 int ZemSetParseTypeNumber(const std::wstring& text);
+// The rebuild last chosen in the dialog (重建记忆), for a build nobody asked
+// for there (no index loaded at the start): the fields the dialog would start
+// with, and as the scan's list the drives it would start with checked. Empty
+// selection (every drive) when no choice is remembered or none of its drives
+// is here.
+void ZemRememberedRebuild(bool fields[7], std::wstring* selection);
 // The settings window's procedure.
 LRESULT CALLBACK ZemSetWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Program start: the state record's initial values.

@@ -113,6 +113,8 @@ for i in range(count):
         open(os.path.join(d, "f%d.bin" % j), "wb").close()
 PY
   ln -sfn "$dir/y" "$WINEPREFIX/dosdevices/y:"
+  # Y: is removable already: only another type is written (and waited for).
+  [ "$type" != floppy ] || return 0
   DISPLAY= zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$type" /f >/dev/null 2>&1
   zem_wineserver -w 2>/dev/null || true
 }

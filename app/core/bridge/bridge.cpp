@@ -39,13 +39,37 @@ ZemSharedRef WindowOf(void* user, zem_result* result) {
   return user ? ZemSearchWindow::OfToken(user) : ZemSearchWindow::OfResult(result);
 }
 
-// Engine events: posted to the main window.
+// A posted message counted in flight until its handler is done with it; past
+// the cap only when uncapped.
+bool Post(ZemWindowShared* window, unsigned message, uintptr_t wParam, intptr_t lParam, bool capped) {
+  if (!window) return false;
+  HWND hwnd = window->hwnd.load();
+  if (!hwnd) return false;
+  window->inFlight.fetch_add(1);
+  int32_t seen = g_inFlight.load();
+  for (;;) {
+    if (capped && seen >= kZemMaxInFlight) {
+      window->inFlight.fetch_sub(1);
+      return false;
+    }
+    if (g_inFlight.compare_exchange_weak(seen, seen + 1)) break;
+  }
+  if (!PostMessageW(hwnd, message, wParam, lParam)) {
+    g_inFlight.fetch_sub(1);
+    window->inFlight.fetch_sub(1);
+    return false;
+  }
+  return true;
+}
+
+// Engine events: posted to the main window. The end of a load or of a build
+// comes once and nothing polls for it: it passes the cap.
 void __stdcall OnDbLoaded(void*, zem_engine*, int32_t rowSlots) {
-  ZemPostToWindow(MainShared(), kZemWmDbLoaded, static_cast<uintptr_t>(rowSlots), 0);
+  Post(MainShared(), kZemWmDbLoaded, static_cast<uintptr_t>(rowSlots), 0, false);
 }
 
 void __stdcall OnDbLoadFailed(void*, zem_engine*, int32_t code) {
-  ZemPostToWindow(MainShared(), kZemWmDbLoadFailed, static_cast<uintptr_t>(static_cast<uint32_t>(code)), 0);
+  Post(MainShared(), kZemWmDbLoadFailed, static_cast<uintptr_t>(static_cast<uint32_t>(code)), 0, false);
 }
 
 void __stdcall OnScanDrive(void*, zem_engine*, const char* drive) {
@@ -65,7 +89,7 @@ void __stdcall OnScanStopped(void*, zem_engine*, int32_t) { g_indexing.store(fal
 void __stdcall OnAllDrivesDone(void*, zem_engine* engine, uint32_t elapsedMs) {
   g_indexing.store(false);
   auto* m = new ZemScanDoneMsg{zem_db_GetFileCount(engine), static_cast<int32_t>(elapsedMs)};
-  if (!ZemPostToWindow(MainShared(), kZemWmScanDone, reinterpret_cast<uintptr_t>(m), 0)) delete m;
+  if (!Post(MainShared(), kZemWmScanDone, reinterpret_cast<uintptr_t>(m), 0, false)) delete m;
 }
 
 int32_t __stdcall OnFileChanged(void*, zem_engine*, const char*) {
@@ -108,24 +132,7 @@ void ZemRegisterEngineCallbacks(zem_engine* engine) {
 }
 
 bool ZemPostToWindow(ZemWindowShared* window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-  if (!window) return false;
-  HWND hwnd = window->hwnd.load();
-  if (!hwnd) return false;
-  window->inFlight.fetch_add(1);
-  int32_t seen = g_inFlight.load();
-  for (;;) {
-    if (seen >= kZemMaxInFlight) {
-      window->inFlight.fetch_sub(1);
-      return false;
-    }
-    if (g_inFlight.compare_exchange_weak(seen, seen + 1)) break;
-  }
-  if (!PostMessageW(hwnd, message, wParam, lParam)) {
-    g_inFlight.fetch_sub(1);
-    window->inFlight.fetch_sub(1);
-    return false;
-  }
-  return true;
+  return Post(window, message, wParam, lParam, true);
 }
 
 void ZemEngineMsgDone() {

@@ -55,7 +55,8 @@ std::atomic<int32_t>& ZemInFlightMessages();
 std::atomic<bool>& ZemIndexReady();
 std::atomic<bool>& ZemDatabaseChanged();
 
-// Registers the engine callbacks (types 2, 3, 4, 5, 10, 11, 13, 12).
+// Registers the engine callbacks (types 2, 8, 3, 4, 5, 6, 10, 11, 13, 12); the
+// ends of a load and of a build (2, 8, 5) are posted past the cap.
 void ZemRegisterEngineCallbacks(zem_engine* engine);
 
 // Posting rule: counts the message in flight on the window and the process,

@@ -2,6 +2,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/base/program_utils.h"
+#include "app/config/settings_files.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/core/tests/core_fixture.h"
 
@@ -180,4 +182,43 @@ TEST_F(Bridge, ARecordDestroyedUnderRunningCallbacksIsNeverReadFreed) {
   }
 }
 
+}  // namespace
+
+namespace {
+// The end of a load reaches the main window even with the in-flight count at
+// its cap: nothing polls for it, and a window left at "Loading the index…"
+// never builds or saves.
+using BridgeLoadEnd = CoreTest;
+TEST_F(BridgeLoadEnd, TheEndOfALoadIsPostedPastTheCap) {
+  ZemSearchWindow* w = BoundRecord(true);
+  ZemRegisterEngineCallbacks(engine_);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring good = std::wstring(temp) + L"zem_bridge_load_end.dat";
+  const std::wstring bad = std::wstring(temp) + L"zem_bridge_load_end_bad.dat";
+  ASSERT_NE(zem_db_Save(engine_, ZemWideToUtf8(good).c_str()), 0);
+  std::string bytes;
+  ASSERT_TRUE(ZemReadFile(good, &bytes, 0));
+  ASSERT_TRUE(ZemWriteFileAtomic(bad, bytes.substr(0, bytes.size() / 2)));
+  const struct {
+    const wchar_t* path;
+    unsigned message;
+  } cases[] = {{good.c_str(), kZemWmDbLoaded}, {bad.c_str(), kZemWmDbLoadFailed}};
+  for (const auto& c : cases) {
+    ZemInFlightMessages().store(kZemMaxInFlight);
+    ASSERT_EQ(zem_db_Load(engine_, ZemWideToUtf8(c.path).c_str(), 1), 0);
+    int got = 0;
+    for (int waited = 0; waited < 10000 && !got; waited += 20) {
+      Sleep(20);
+      got = Drain(w->hwnd, c.message);
+    }
+    EXPECT_EQ(got, 1) << c.message;
+    EXPECT_EQ(ZemInFlightMessages().load(), kZemMaxInFlight + 1) << c.message;
+    for (int waited = 0; waited < 10000 && zem_db_GetEngineState(engine_) != 0; waited += 20) Sleep(20);
+  }
+  ZemInFlightMessages().store(0);
+  for (int type : {2, 8, 3, 4, 5, 6}) zem_SetCallback(engine_, type, nullptr, nullptr);
+  DeleteFileW(good.c_str());
+  DeleteFileW(bad.c_str());
+}
 }  // namespace

@@ -20,7 +20,8 @@ struct ZemSystemDrive {
   std::wstring fileSystem;
 };
 // Every present drive letter with its facts (GetLogicalDrives, GetDriveTypeW,
-// GetVolumeInformationW), unless a test serves them.
+// and GetVolumeInformationW of removable and fixed drives only), unless a
+// test serves them.
 std::vector<ZemSystemDrive> ZemSystemDrives();
 std::vector<ZemSystemDrive> ZemSystemDrivesWin32();
 void ZemSetSystemDrivesForTests(std::vector<ZemSystemDrive> (*source)());

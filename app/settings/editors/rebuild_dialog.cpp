@@ -12,6 +12,7 @@
 #include "app/config/config_model.h"
 #include "app/settings/editors/editors.h"
 #include "app/settings/pages/pages.h"
+#include "app/settings/settings.h"
 #include "app/settings/paint/paint.h"
 #include "app/settings/settings_internal.h"
 #include "app/settings/shell/state.h"
@@ -26,6 +27,9 @@ namespace {
 
 std::vector<ZemSystemDrive> (*g_drives)() = nullptr;
 void (*g_rebuild)(const bool*, const std::wstring&) = nullptr;
+
+// The fields of a first build: rating, size, modified time and alias.
+constexpr bool kDefaultFields[7] = {true, true, true, false, false, false, true};
 
 constexpr const wchar_t* kFieldKeys[7] = {L"重建字段.评分",     L"重建字段.文件大小", L"重建字段.修改时间",
                                           L"重建字段.创建时间", L"重建字段.访问时间", L"重建字段.文件属性",
@@ -111,9 +115,11 @@ float ZemRebuildDriveBoxHeight(int drives) {
   return 67.0f + 20.0f * rows + 7.0f * (rows - 1);
 }
 
-void ZemRebuildDialogOpen() {
-  ZemRebuildDialog& d = ZemSettings().rebuildDialog;
-  d.drives.clear();
+namespace {
+// The drives the dialog offers, checked as it opens, and the fields it starts
+// with: the remembered choice, or on first use every drive and the defaults.
+std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
+  std::vector<ZemRebuildDrive> drives;
   const std::vector<ZemSystemDrive> system = ZemSystemDrives();
   std::vector<std::pair<wchar_t, int>> listed = EngineDrives();
   if (listed.empty())
@@ -124,19 +130,46 @@ void ZemRebuildDialogOpen() {
     if (it == system.end() || !it->volumeRead) continue;
     const bool removable = type == 2;
     if (!removable && _wcsicmp(it->fileSystem.c_str(), L"NTFS") != 0) continue;
-    if (std::any_of(d.drives.begin(), d.drives.end(), [&](const ZemRebuildDrive& r) { return r.letter == letter; }))
+    if (std::any_of(drives.begin(), drives.end(), [&](const ZemRebuildDrive& r) { return r.letter == letter; }))
       continue;
     // A label read without its terminator is cut at 64 characters.
-    d.drives.push_back({letter, it->label.substr(0, 64), removable, true});
+    drives.push_back({letter, it->label.substr(0, 64), removable, true});
   }
-  std::sort(d.drives.begin(), d.drives.end(),
+  std::sort(drives.begin(), drives.end(),
             [](const ZemRebuildDrive& a, const ZemRebuildDrive& b) { return a.letter < b.letter; });
   const ZemRebuildMemory& m = ZemRebuildMemoryState();
-  static constexpr bool kDefaults[7] = {true, true, true, false, false, false, true};
-  for (int i = 0; i < 7; ++i) d.fields[i] = m.saved ? m.fields[i] : kDefaults[i];
+  for (int i = 0; i < 7; ++i) fields[i] = m.saved ? m.fields[i] : kDefaultFields[i];
   if (m.saved && !m.drives.empty())
-    for (ZemRebuildDrive& r : d.drives)
+    for (ZemRebuildDrive& r : drives)
       r.checked = HasLetter(m.drives, r.letter) || (!m.listedOnce.empty() && !HasLetter(m.listedOnce, r.letter));
+  return drives;
+}
+
+// The scan's list of the checked drives: ["C:\\","F:\\"].
+std::wstring SelectionJson(const std::vector<ZemRebuildDrive>& drives) {
+  std::wstring json;
+  for (const ZemRebuildDrive& r : drives) {
+    if (!r.checked) continue;
+    json += json.empty() ? L"[" : L",";
+    json += L"\"" + std::wstring(1, r.letter) + L":\\\\\"";
+  }
+  return json.empty() ? json : json + L"]";
+}
+}  // namespace
+
+void ZemRememberedRebuild(bool fields[7], std::wstring* selection) {
+  selection->clear();
+  if (!ZemRebuildMemoryState().saved) {
+    // Without a choice no drive is asked about: the defaults, every drive.
+    std::copy(kDefaultFields, kDefaultFields + 7, fields);
+    return;
+  }
+  *selection = SelectionJson(OfferedDrives(fields));
+}
+
+void ZemRebuildDialogOpen() {
+  ZemRebuildDialog& d = ZemSettings().rebuildDialog;
+  d.drives = OfferedDrives(d.fields);
   d.open = true;
   d.hint.clear();
   d.hoveredId = -1;
@@ -166,16 +199,15 @@ void ZemRebuildDialogStart(HWND hwnd) {
   }
   ZemRebuildMemory& m = ZemRebuildMemoryState();
   for (int i = 0; i < 7; ++i) m.fields[i] = d.fields[i];
-  std::wstring listed, chosen, json = L"[";
+  std::wstring listed, chosen;
   for (const ZemRebuildDrive& r : d.drives) {
     if (!listed.empty()) listed += L',';
     listed += r.letter;
     if (!r.checked) continue;
-    if (!chosen.empty()) chosen += L',', json += L',';
+    if (!chosen.empty()) chosen += L',';
     chosen += r.letter;
-    json += L"\"" + std::wstring(1, r.letter) + L":\\\\\"";
   }
-  json += L"]";
+  const std::wstring json = SelectionJson(d.drives);
   m.listedOnce = listed;
   m.drives = chosen;
   m.saved = true;

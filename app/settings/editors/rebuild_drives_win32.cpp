@@ -11,6 +11,12 @@ std::vector<ZemSystemDrive> ZemSystemDrivesWin32() {
     d.letter = static_cast<wchar_t>(L'A' + i);
     const wchar_t root[4] = {d.letter, L':', L'\\', 0};
     d.type = static_cast<int>(GetDriveTypeW(root));
+    // Only the kinds the rebuild offers are read: a share that does not
+    // answer, or a disc drive spinning up, would hold the UI thread.
+    if (d.type != 2 && d.type != 3) {
+      out.push_back(std::move(d));
+      continue;
+    }
     // One more than the sizes asked for, so that a full buffer still ends.
     wchar_t label[65] = {}, fileSystem[33] = {};
     d.volumeRead = GetVolumeInformationW(root, label, 64, nullptr, nullptr, nullptr, fileSystem, 32) != 0;

@@ -320,6 +320,41 @@ TEST_F(RebuildDialog, StoredChoiceChecksChosenAndNewDrives) {
   }
 }
 
+// A build nobody asked for in the dialog (no index loaded at the start)
+// takes the remembered choice as the dialog would open with it: the drives
+// left out stay out, a drive new since then is in; with no choice, or none of
+// its drives here, every drive (an empty list) and the default fields.
+TEST_F(RebuildDialog, TheRememberedChoiceIsTheBuildsDrivesAndFields) {
+  const bool defaults[7] = {true, true, true, false, false, false, true};
+  const bool chosen[7] = {false, true, true, true, false, false, true};
+  struct Case {
+    const char* what;
+    bool saved;
+    const wchar_t* drives;
+    const wchar_t* listed;
+    const wchar_t* selection;
+    const bool* fields;
+  } cases[] = {
+      {"nothing remembered", false, L"C", L"C,E,F", L"", defaults},
+      {"C: chosen of C:, E:, F:", true, L"C", L"C,E,F", L"[\"C:\\\\\"]", chosen},
+      {"E: new since the choice", true, L"C,F", L"C,F", L"[\"C:\\\\\",\"E:\\\\\",\"F:\\\\\"]", chosen},
+      {"the chosen drive is not here", true, L"Q", L"C,E,F,Q", L"", chosen},
+  };
+  for (const Case& c : cases) {
+    ZemRebuildMemory& m = ZemRebuildMemoryState();
+    m.saved = c.saved;
+    m.drives = c.drives;
+    m.listedOnce = c.listed;
+    std::copy(chosen, chosen + 7, m.fields);
+    bool fields[7] = {};
+    std::wstring selection = L"old";
+    ZemRememberedRebuild(fields, &selection);
+    EXPECT_EQ(selection, c.selection) << c.what;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(fields[i], c.fields[i]) << c.what << " field " << i;
+  }
+  EXPECT_TRUE(g_rebuilds.empty());
+}
+
 TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   ZemRebuildDialogOpen();
   auto& d = ZemSettings().rebuildDialog;

@@ -288,7 +288,10 @@ int ZemRun(HINSTANCE instance, const std::wstring& commandLine, int show) {
   if (loaded == 0) {
     ZemSetStatusKey(cur, L"状态栏.正在加载数据库");
   } else {
-    ZemBuildIndex(cur, L"状态栏.正在建立索引");
+    bool fields[7];
+    std::wstring selection;
+    ZemRememberedRebuild(fields, &selection);
+    ZemBuildIndex(cur, L"状态栏.正在建立索引", fields, selection);
   }
   ZemDebugLog("status %s", ZemWideToUtf8(cur->statusText).c_str());
   cur->Invalidate();

@@ -1,5 +1,7 @@
 #include "app/shell/tests/fake_neighbours.h"
 
+#include <algorithm>
+
 #include "app/config/config_model.h"
 #include "app/links/system_utils.h"
 #include "app/shell/links_wiring.h"
@@ -35,7 +37,10 @@ std::vector<std::string>& FakeCalls() {
   static auto* calls = new std::vector<std::string>;
   return *calls;
 }
-void FakeReset() { FakeCalls().clear(); }
+void FakeReset() {
+  FakeCalls().clear();
+  FakeRememberedRebuild() = FakeRebuildChoice();
+}
 
 void ZemTopBarButtonsPaint() { Call("ZemTopBarButtonsPaint"); }
 void ZemTopBarPaint() { Call("ZemTopBarPaint"); }
@@ -147,7 +152,16 @@ void ZemPluginsStart() { Call("ZemPluginsStart"); }
 intptr_t __stdcall ZemSetWndProc(HWND hwnd, unsigned message, uintptr_t wParam, intptr_t lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
+void ZemRememberedRebuild(bool fields[7], std::wstring* selection) {
+  Call("ZemRememberedRebuild");
+  std::copy(FakeRememberedRebuild().fields, FakeRememberedRebuild().fields + 7, fields);
+  *selection = FakeRememberedRebuild().selection;
+}
 #endif
+FakeRebuildChoice& FakeRememberedRebuild() {
+  static FakeRebuildChoice choice;
+  return choice;
+}
 void ZemPluginsShutdown() { Call("ZemPluginsShutdown"); }
 void ZemPluginWindowEvent(int32_t, HWND, const void*) {}
 // The user data, the engine switches and the saved rectangle are the

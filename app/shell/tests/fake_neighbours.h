@@ -8,3 +8,9 @@ std::vector<std::string>& FakeCalls();
 void FakeReset();
 // Run by the fake list painter inside every frame (null: none).
 void FakeSetListPaintHook(void (*hook)());
+// What the fake remembered rebuild answers: the fields and the scan's list.
+struct FakeRebuildChoice {
+  bool fields[7] = {true, true, true, false, false, false, true};
+  std::wstring selection;
+};
+FakeRebuildChoice& FakeRememberedRebuild();

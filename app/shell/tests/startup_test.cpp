@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,7 @@ struct SaveScript {
     return s;
   }
   bool loading = false, scanning = false, fullBuild = false, aside = false, completed = true, stopped = false;
+  bool fileStays = false;
   int failures = 0, saves = 0, pauses = 0;
   int scanPollsAfterStop = 0;  // the scan still reports itself this many times after the stop
   std::string stops;
@@ -285,6 +288,7 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     return s.scanning;
   };
   ops.fullBuild = [] { return SaveScript::Get().fullBuild; };
+  ops.fileStays = [] { return SaveScript::Get().fileStays; };
   ops.walkingAside = [] { return SaveScript::Get().aside; };
   ops.completed = [] { return SaveScript::Get().completed; };
   ops.stop = [](bool scan) {
@@ -323,9 +327,17 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     bool aside = false;
     int scanPollsAfterStop = 0;
     bool completed = true;
+    bool fileStays = false;
   } cases[] = {
       {"two failures, then success", false, 2, true, true, 3, 200, "sync ", true, false, 0},
+      // The first build, or a rebuild: no index file is kept.
       {"during a full build", true, 0, true, false, 0, 0, "scan+sync ", false, false, 0, false, true},
+      // The file that did not load stays until the build has completed (a
+      // later start may load it: the share back, the file no longer held).
+      {"the build after a failed load runs", true, 0, true, false, 0, 0, "scan+sync ", true, false, 0, false, true,
+       false, 0, false, true},
+      {"the build after a failed load has completed", false, 0, true, true, 1, 0, "sync ", true, false, 0, false, true,
+       false, 0, true, true},
       // Drives walked again after a load keep their old rows: the file stays.
       {"partial rescan after a load", true, 0, true, false, 0, 0, "scan+sync ", true, false, 0},
       {"ten failures, box asked", false, 10, true, false, 10, 1000, "sync ", true, false, 1},
@@ -352,6 +364,7 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
     SaveScript::Get().aside = c.aside;
     SaveScript::Get().scanPollsAfterStop = c.scanPollsAfterStop;
     SaveScript::Get().completed = c.completed;
+    SaveScript::Get().fileStays = c.fileStays;
     EXPECT_EQ(ZemSaveIndexFile(path, ops, c.showError), c.saved) << c.what;
     EXPECT_EQ(SaveScript::Get().saves, c.saves) << c.what;
     EXPECT_EQ(SaveScript::Get().pauses, c.pauses) << c.what;
@@ -390,15 +403,20 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
 namespace {
 int g_frameEnds = 0, g_recreates = 0;
 std::vector<int32_t> g_endCodes;
+
+// A window class of the program's window procedure.
+void RegisterMainWindowClass(const wchar_t* name) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ZemMainWndProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+}
 }  // namespace
 
 using FrameEnd = ShellTest;
 TEST_F(FrameEnd, ALostDeviceRemakesTheSurfaceAndTheNextFramePaints) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ZemMainWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"ZemLostDeviceTest";
-  RegisterClassW(&wc);
+  RegisterMainWindowClass(L"ZemLostDeviceTest");
   g_frameEnds = g_recreates = 0;
   g_endCodes = {kZemRecreateTargetCode, 0};
   ZemFrameSurfaceHooks hooks;
@@ -429,4 +447,85 @@ TEST_F(FrameEnd, ALostDeviceRemakesTheSurfaceAndTheNextFramePaints) {
   EXPECT_EQ(g_recreates, 1);
   EXPECT_FALSE(GetUpdateRect(h, &dirty, FALSE));
   ZemSetFrameSurfaceHooks(ZemFrameSurfaceHooks{});
+}
+
+// A build with no index loaded: the engine's calls scripted, the fields
+// (in any order) and the scan's list recorded.
+namespace {
+struct BuildScript {
+  static BuildScript& Get() {
+    static BuildScript s;
+    return s;
+  }
+  std::set<std::string> fields;
+  std::string scans;
+  bool refuse = false;
+};
+const ZemIndexBuildCalls kScriptedBuild = {
+    [](const char* name) {
+      BuildScript::Get().fields.insert(name);
+      return 1;
+    },
+    [](const char* selection) {
+      BuildScript::Get().scans += std::string(selection ? selection : "every drive") + ";";
+      return BuildScript::Get().refuse ? 0 : 1;
+    },
+    [] { return 53; }};
+}  // namespace
+
+// The load that failed is followed by the rebuild the user last chose (its
+// drives and fields), and a scan the engine refuses says so with its code
+// instead of "building" for ever; the same for a rebuild.
+using IndexBuild = ShellTest;
+TEST_F(IndexBuild, AfterAFailedLoadTheRememberedRebuildRunsAndARefusedScanSaysSo) {
+  RegisterMainWindowClass(L"ZemIndexBuildTest");
+  ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
+  ASSERT_NE(w, nullptr);
+  HWND h = CreateWindowExW(0, L"ZemIndexBuildTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(h, nullptr);
+  windows_.push_back(h);
+  ZemSetIndexBuildCallsForTests(&kScriptedBuild);
+  const std::set<std::string> defaults = {"文件评分", "文件大小", "修改时间", "别名"};
+  const struct {
+    const char* what;
+    bool fields[7];  // 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名
+    const wchar_t* selection;
+    bool refuse;
+    std::set<std::string> added;
+    const char* scans;
+    const wchar_t* statusKey;
+  } cases[] = {
+      {"nothing remembered", {true, true, true, false, false, false, true}, L"", false, defaults, "every drive;",
+       L"状态栏.加载失败正在建立索引"},
+      {"C: and E: chosen, created time on, rating off",
+       {false, true, true, true, false, false, true},
+       L"[\"C:\\\\\",\"E:\\\\\"]",
+       false,
+       {"文件大小", "修改时间", "创建时间", "别名"},
+       "[\"C:\\\\\",\"E:\\\\\"];",
+       L"状态栏.加载失败正在建立索引"},
+      {"the scan refused", {true, true, true, false, false, false, true}, L"", true, defaults, "every drive;",
+       L"状态栏.建立索引被拒绝"},
+  };
+  for (const auto& c : cases) {
+    BuildScript::Get() = BuildScript();
+    BuildScript::Get().refuse = c.refuse;
+    std::copy(c.fields, c.fields + 7, FakeRememberedRebuild().fields);
+    FakeRememberedRebuild().selection = c.selection;
+    SendMessageW(h, kZemWmDbLoadFailed, 8, 0);
+    EXPECT_EQ(BuildScript::Get().fields, c.added) << c.what;
+    EXPECT_EQ(BuildScript::Get().scans, c.scans) << c.what;
+    EXPECT_EQ(w->statusKey, c.statusKey) << c.what;
+    EXPECT_EQ(w->statusArgs[0], c.refuse ? L"53" : L"") << c.what;
+  }
+  // A rebuild the engine refuses: the cleared index is not "rebuilding" for ever.
+  BuildScript::Get() = BuildScript();
+  BuildScript::Get().refuse = true;
+  const bool switches[7] = {true, true, true, false, false, false, true};
+  ZemRebuildDatabase(switches, L"[\"C:\\\\\"]");
+  EXPECT_EQ(BuildScript::Get().scans, "[\"C:\\\\\"];");
+  EXPECT_EQ(w->statusKey, L"状态栏.建立索引被拒绝");
+  EXPECT_EQ(w->statusArgs[0], L"53");
+  ZemSetIndexBuildCallsForTests(nullptr);
 }

@@ -20,6 +20,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/suggest/suggest.h"
+#include "app/settings/settings.h"
 #include "app/shell/commands/commands.h"
 #include "app/ui/controls/caret.h"
 #include "app/ui/controls/notices.h"
@@ -353,11 +354,15 @@ void OnDbLoaded(ZemSearchWindow* w) {
 }
 
 // The saved index did not load (refused, damaged, another machine's, a
-// journal that cannot be resumed): the engine's table is empty and every
-// drive is built again; the file stays until that build has completed.
+// journal that cannot be resumed): the engine's table is empty and the index
+// is built again as the user last chose to rebuild it; the file stays until
+// that build has completed.
 void OnDbLoadFailed(ZemSearchWindow* w, int code) {
   ZemDebugLog("index-load failed code=%d", code);
-  ZemBuildIndex(w, L"状态栏.加载失败正在建立索引");
+  bool fields[7];
+  std::wstring selection;
+  ZemRememberedRebuild(fields, &selection);
+  ZemBuildIndex(w, L"状态栏.加载失败正在建立索引", fields, selection);
   ZemDebugLog("status %s", ZemWideToUtf8(w->statusText).c_str());
   w->Invalidate();
 }

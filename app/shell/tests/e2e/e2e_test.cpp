@@ -163,7 +163,8 @@ std::string MachineGuid() {
 
 // A saved index that does not load (cut in half; another machine's, as
 // after a new system) is built again: the window gets the drives' rows and
-// the exit replaces the file with an index of them.
+// the exit replaces the file with an index of them; an exit before that
+// build has completed keeps the file.
 TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
   ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "index-ready scan"));
   int files = 0;
@@ -193,6 +194,23 @@ TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
       bytes.resize(bytes.size() / 2);
     }
     ASSERT_TRUE(ZemE2eWriteAll(index, bytes));
+    if (!c.code) {
+      // A log-off during the build that follows leaves the file that did not
+      // load as it was: a later start may load it (a share back, a file no
+      // longer held). Y: holds a bulk of folders here (run-e2e.sh), so the
+      // build lasts; the process is then ended, as the system does.
+      DeleteFileW(LogPath().c_str());
+      {
+        Program early;
+        ASSERT_TRUE(early.Start(L""));
+        ASSERT_TRUE(WaitForLog("index-load failed", kStartMs, &log)) << log;
+        PostMessageW(FindMain(early.Id()), WM_ENDSESSION, TRUE, 0);
+        ASSERT_TRUE(WaitForLog("index-save ", 20000, &log)) << log;
+      }
+      log = ReadAll(LogPath());
+      EXPECT_NE(log.find("index-save skipped: building, the file that did not load stays"), std::string::npos) << log;
+      EXPECT_EQ(ReadAll(index), bytes) << "the file that did not load was not kept";
+    }
     DeleteFileW(LogPath().c_str());
     Program run;
     ASSERT_TRUE(run.Start(L""));

@@ -3,7 +3,7 @@
 # tolvar.exe in a Wine prefix of their own (build/e2eprefix-<worker>, made once from
 # a copy of the tests' prefix): no Z: and no T:, X: the indexing tests'
 # NTFS fixture image, Y: a small removable folder (a network drive with a bulk of
-# folders for the case named below), and C:\e2e\<case> a fresh
+# folders, or a removable one with a smaller bulk, for the cases named below), and C:\e2e\<case> a fresh
 # copy of the program folder with the driver, the goldens and the extra files
 # beside it. Each case gets an Xvfb display of its own. The worker is the
 # "e2e" slot ctest gave the case (CTEST_RESOURCE_GROUP_0_E2E, id:N), 0 when
@@ -51,13 +51,15 @@ zem_e2e_display "$dir"
 # walk of a removable drive) gets Y: as a network drive: a copy of its own
 # with a bulk of folders, so that the walk lasts long enough to exit during
 # it. The type is set before the case's wineserver reads it, and set back
-# before the next case starts.
-y_type=floppy
+# before the next case starts. A case that exits during a build gets a
+# removable Y: with a smaller bulk.
+y_type=floppy y_bulk=
 case "$filter" in
-  E2E.FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) y_type=network ;;
+  E2E.FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) y_type=network y_bulk=${ZEM_E2E_Y_BULK:-3000} ;;
+  E2E.ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) y_bulk=500 ;;
 esac
-if [ "$y_type" != floppy ]; then
-  zem_e2e_walked_y "$dir" "$y_type" "${ZEM_E2E_Y_BULK:-3000}"
+if [ -n "$y_bulk" ]; then
+  zem_e2e_walked_y "$dir" "$y_type" "$y_bulk"
 fi
 zem_wineserver -p </dev/null >/dev/null 2>&1 || true
 zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d "$y_type" /f >/dev/null 2>&1
