@@ -246,6 +246,11 @@ void ZemHoverTrailAdd(int row, bool in) { Call("trail " + std::to_string(row) + 
 void ZemSetView(int v) { Call("view " + std::to_string(v)); }
 void ZemPreviewToggle() { Call("preview"); }
 void ZemSettingsOpen(int) { Call("settings"); }
+void ZemRememberedRebuild(bool fields[7], std::wstring* selection) {
+  std::fill(fields, fields + 7, false);
+  selection->clear();
+  Call("remembered rebuild");
+}
 std::wstring ZemHotkeyText(int, int vk) { return L"Alt+" + std::wstring(1, static_cast<wchar_t>(vk)); }
 bool ZemRenameActive() { return Fake().renaming; }
 bool ZemRenameBoxRect(float* r) {
