@@ -608,7 +608,8 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
 // DataRead and DataWrite scripted over the file "5\t1\tx\n": an increment of
 // x, a command, an increment. 408 keeps a file it still cannot read (0);
 // an explicit write that fails answers 0 and keeps the refusal, so the file's
-// runs are merged once it can be read, or still not written over.
+// runs are merged once it can be read, or still not written over; a 409
+// that could not write leaves the table as it was.
 TEST(Pipe, AnExplicitRunCountWriteEndsTheRefusalOnlyOnceTheFileIsWritten) {
   Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
   const std::string x = "copy 24 " + HexWide(L"x") + "\n";
@@ -625,7 +626,9 @@ TEST(Pipe, AnExplicitRunCountWriteEndsTheRefusalOnlyOnceTheFileIsWritten) {
       {"unreadable at 408, writes fail", failsTwice, "{\"result\":-6}", "user 408 0", "1 0 7",
        {"7\\t1700000000000\\tx\\n"}},
       {"unreadable, 409's write fails", failsTwice, "{\"answers\":[{\"result\":-6}],\"result\":0}", "user 409 0",
-       "1 0 6", {"", "6\\t1700000000000\\tx\\n"}},
+       "1 0 7", {"", "7\\t1700000000000\\tx\\n"}},
+      {"readable, 409's write fails", readable, "{\"answers\":[{\"result\":0},{\"result\":-6}],\"result\":0}",
+       "user 409 0", "6 0 7", {"6\\t1700000000000\\tx\\n", "", "7\\t1700000000000\\tx\\n"}},
       {"too large, 408's write fails", "{\"result\":4194305}", "{\"answers\":[{\"result\":-6}],\"result\":0}",
        "user 408 0", "1 0 2", {"1\\t1700000000000\\tx\\n"}},
       {"too large, 408 writes", "{\"result\":4194305}", "{\"result\":0}", "user 408 0", "1 1 2",
@@ -772,6 +775,40 @@ TEST(Pipe, AFileOfShortLinesIsTrimmedToTheBoundAtTheFirstChangeWithinTwoSeconds)
   EXPECT_EQ(after.size(), 466031u * 9 + 22);
   EXPECT_EQ(after.substr(0, 9), "0\t0\t" + key(470000 - 466031) + "\n");
   EXPECT_EQ(after.substr(after.size() - 31), "0\t0\t" + key(469999) + "\n1\t1700000000000\tzzzzz\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// Files at the loader's bound whose lines it skips (no TAB, one TAB) or
+// mixed with a whole line: each line's TABs are looked for within the line,
+// so the first change is answered at once (a search to the file's end for
+// every line took minutes) and writes the file's one entry and the new one.
+TEST(Pipe, AFileAtTheBoundOfLinesWithoutTwoTabsIsLoadedWithinTwoSeconds) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  struct Row {
+    const char* what;
+    std::string line;  // repeated up to 4 MiB
+    std::string after;
+  } rows[] = {
+      {"no TAB", "x\n", ""},
+      {"empty", "\n", ""},
+      {"one TAB", "x\tx\n", ""},
+      {"mixed", "x\n\nx\tx\n3\t5\tk\n", "3\t5\tk\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text;
+    text.reserve(4194304);
+    while (text.size() + row.line.size() <= 4194304) text += row.line;
+    CreateDirectoryW(DataFolder().c_str(), nullptr);
+    WriteFileText(RunCountFile(), text);
+    Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+    EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
+              "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
+    host.Stop();
+    const std::string after = ReadFileText(RunCountFile());
+    EXPECT_TRUE(after == row.after + "1\t1700000000000\tzzzzz\n") << after.size() << " bytes: " << after.substr(0, 40);
+  }
   DeleteFileW(RunCountFile().c_str());
 }
 
