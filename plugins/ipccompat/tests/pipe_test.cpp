@@ -439,9 +439,16 @@ TEST(Pipe, ARefusedNewNameIsUsedOnlyWhenItsSecurityReadsBackAsOurs) {
         "plain first", "plain plain", "plain first", "plain plain", "plain first", "plain plain", "plain first",
         "plain plain"},
        nullptr, true},
+      // Owned by the user while this server's pipes are Administrators'
+      // (elevated): made by a process of the user's, not ours.
+      {L"4",
+       {"own first", "own plain", "own first", "own plain", "own first", "own plain", "own first", "own plain",
+        "plain first", "plain plain", "plain first", "plain plain", "plain first", "plain plain", "plain first",
+        "plain plain"},
+       nullptr, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.creates.size()));
+    SCOPED_TRACE("ZEM_IPCCOMPAT_PIPE_FIRST=" + std::string(1, static_cast<char>(c.mode[0])));
     Switch s(L"ZEM_IPCCOMPAT_PIPE_FIRST", c.mode);
     Host host(EngineScript("{}"));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
@@ -474,6 +481,42 @@ TEST(Pipe, SixteenSlowSendersMakeRoomForASeventeenth) {
   EXPECT_THAT(out, testing::StartsWith("pipe-open 17 ok\npipe 17 -> 200 4 01000000\nwithin 2000\npipe-slow answered "))
       << out;
   EXPECT_THAT(out, Not(HasSubstr(" ended 0\n"))) << out;
+}
+
+// Fifteen connections parked in search waits (the test build holds every
+// search; the wait of 15 s runs 3.75 s) and a sixteenth whose increment
+// came slowly and is held between its change and its reply (the seam): a
+// seventeenth connecting then ends one of the fifteen, never the sixteenth,
+// whose count is then told once; once it and the seventeenth have sent
+// searches of their own an eighteenth again ends one of the fifteen, whose
+// waits count in their share, and both searches are answered.
+TEST(Pipe, ParkedSearchWaitsMakeRoomBeforeAChangeAwaitingItsReplyOrABusyHonestClient) {
+  Switch hold(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1");
+  Switch rate(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"4");
+  Switch pause(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", L"1500");
+  Switch now(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  DeleteFileW(RunCountFile().c_str());
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string script;
+  for (int i = 1; i <= 15; ++i)
+    script += "pipe-open " + std::to_string(i) + "\npipe-search " + std::to_string(i) + " 7 0 0 10 - - *.txt\n";
+  script += "pump 200\npipe-open 16\npipe-raw 16 1100000001000000\npump 1000\npipe-raw 16 78\npump 300\n"
+            "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\npipe-read 16 3000\n"
+            "pipe-search 17 7 0 0 10 - - *.txt\npipe-search 16 7 0 0 10 - - *.txt\npump 100\n"
+            "pipe-open 18\npipe-msg 18 0\npipe-read 18 3000\npipe-read 16 8000\npipe-read 17 8000\n";
+  for (int i = 1; i <= 15; ++i) script += "pipe-read " + std::to_string(i) + " 8000\n";
+  const std::string out = Client(script);
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\npipe 17 -> 200 4 01000000\npipe 16 -> 200 4 01000000\n")) << out;
+  EXPECT_THAT(out, HasSubstr("pipe-open 18 ok\npipe 18 -> 200 4 01000000\npipe 16 -> 401 4 00000000\n"
+                             "pipe 17 -> 401 4 00000000\n")) << out;
+  size_t closed = 0;
+  for (int i = 1; i <= 15; ++i)
+    if (out.find("pipe " + std::to_string(i) + " closed\n") != std::string::npos) ++closed;
+  EXPECT_EQ(closed, 2u) << out;
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "1\t1700000000000\tx\n");
+  DeleteFileW(RunCountFile().c_str());
 }
 
 TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
