@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   svc.host = &host;
   svc.handle = reinterpret_cast<ZemPluginHandle*>(&host);
   SetRunCountClock(1700000000000);
-  if (which != 2) {
+  if (which < 2 || which > 6) {
     for (int i = 0; g_file.size() + 7 <= kMaxRunCountFile; ++i) g_file += "\t\t" + Key(i) + "\n";
     const auto start = std::chrono::steady_clock::now();
     IncrementRunCount(L"zzzzz");

@@ -291,19 +291,24 @@ std::wstring Load(Table& t) {
   return L"";
 }
 
-// With the table's mutex held. Keys holding a TAB or LF stay in memory only.
-// `explicitWrite` (408, 409) writes over a file the loader refused; the
-// refusal ends only once the write is done. True when DataWrite answered 0.
+bool CanWriteDataFile() {
+  ServiceState& svc = Svc();
+  return svc.host && svc.handle && ZEM_HOST_HAS_SLOT(svc.host, 21) && svc.host->DataWrite;
+}
+
 // The file's whole text written; true when DataWrite answered 0. A write
 // that is done ends a refusal.
 bool WriteDataFile(Table& t, const std::string& text) {
   ServiceState& svc = Svc();
-  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return false;
+  if (!CanWriteDataFile()) return false;
   if (svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size())) != 0) return false;
   t.fileRefused = t.retryLoad = false;
   return true;
 }
 
+// With the table's mutex held. Keys holding a TAB or LF stay in memory only.
+// `explicitWrite` (408, 409) writes over a file the loader refused; the
+// refusal ends only once the write is done. True when DataWrite answered 0.
 bool Save(Table& t, bool explicitWrite) {
   if (t.fileRefused && !explicitWrite) return false;
   std::string text;
@@ -427,12 +432,14 @@ LRESULT ClearRunCountsCommand() {
   Table& t = T();
   auto lock = Loaded(t, true);
   // The empty file first: a write that fails leaves the table as it was, so
-  // neither the next change nor a later merge loses what it held.
-  if (!WriteDataFile(t, std::string())) return 0;
+  // neither the next change nor a later merge loses what it held. With no
+  // DataWrite there is no file, and the table is emptied in memory (0).
+  const bool written = WriteDataFile(t, std::string());
+  if (!written && CanWriteDataFile()) return 0;
   t.byRun.clear();
   t.entries.clear();
   t.bytes = 0;
-  return 1;
+  return written ? 1 : 0;
 }
 
 }  // namespace ipccompat

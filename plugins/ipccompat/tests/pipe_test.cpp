@@ -793,6 +793,19 @@ TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   DeleteFileW(RunCountFile().c_str());
 }
 
+// The run-count file `text`, then a first increment of "zzzzz" by window
+// message, answered within 2 s; the file after it.
+std::string FileAfterAFirstIncrement(const std::string& text) {
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), text);
+  Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+  EXPECT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
+            "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
+  host.Stop();
+  return ReadFileText(RunCountFile());
+}
+
 // A file the loader takes (3.3 MB) whose lines, written back as
 // "0\t0\t<key>", pass the bound: the first change trims it at once, the
 // entries run longest ago (equal: the first keys) left out.
@@ -806,15 +819,8 @@ TEST(Pipe, AFileOfShortLinesIsTrimmedToTheBoundAtTheFirstChangeWithinTwoSeconds)
   };
   std::string text;
   for (int i = 0; i < 470000; ++i) text += "\t\t" + key(i) + "\n";
-  CreateDirectoryW(DataFolder().c_str(), nullptr);
-  WriteFileText(RunCountFile(), text);
-  Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
-  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-  EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
-            "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
-  host.Stop();
   // 466,031 lines of 9 bytes and the new one of 22 fit 4 MiB; one more would not.
-  const std::string after = ReadFileText(RunCountFile());
+  const std::string after = FileAfterAFirstIncrement(text);
   EXPECT_EQ(after.size(), 466031u * 9 + 22);
   EXPECT_EQ(after.substr(0, 9), "0\t0\t" + key(470000 - 466031) + "\n");
   EXPECT_EQ(after.substr(after.size() - 31), "0\t0\t" + key(469999) + "\n1\t1700000000000\tzzzzz\n");
@@ -842,14 +848,7 @@ TEST(Pipe, AFileAtTheBoundOfLinesWithoutTwoTabsIsLoadedWithinTwoSeconds) {
     std::string text;
     text.reserve(4194304);
     while (text.size() + row.line.size() <= 4194304) text += row.line;
-    CreateDirectoryW(DataFolder().c_str(), nullptr);
-    WriteFileText(RunCountFile(), text);
-    Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
-    ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-    EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
-              "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
-    host.Stop();
-    const std::string after = ReadFileText(RunCountFile());
+    const std::string after = FileAfterAFirstIncrement(text);
     EXPECT_TRUE(after == row.after + "1\t1700000000000\tzzzzz\n") << after.size() << " bytes: " << after.substr(0, 40);
   }
   DeleteFileW(RunCountFile().c_str());
