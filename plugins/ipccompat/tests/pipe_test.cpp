@@ -519,6 +519,29 @@ TEST(Pipe, ParkedSearchWaitsMakeRoomBeforeAChangeAwaitingItsReplyOrABusyHonestCl
   DeleteFileW(RunCountFile().c_str());
 }
 
+// The busiest connection of all is the one held between its change and its
+// reply (its increment came over 1.5 s, then the seam holds it 2.5 s); the
+// fifteen parked in search waits came later. A seventeenth then ends one of
+// the fifteen: the sixteenth is told of its change, made once.
+TEST(Pipe, AChangeAwaitingItsReplyIsKeptThoughItsShareIsTheLargest) {
+  Switch hold(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1");
+  Switch rate(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"4");
+  Switch pause(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", L"2500");
+  Switch now(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  DeleteFileW(RunCountFile().c_str());
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string script = "pipe-open 16\npipe-raw 16 1100000001000000\npump 1500\npipe-raw 16 78\n";
+  for (int i = 1; i <= 15; ++i)
+    script += "pipe-open " + std::to_string(i) + "\npipe-search " + std::to_string(i) + " 7 0 0 10 - - *.txt\n";
+  script += "pump 300\npipe-open 17\npipe-msg 17 0\npipe-read 17 3000\npipe-read 16 5000\n";
+  const std::string out = Client(script);
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\npipe 17 -> 200 4 01000000\npipe 16 -> 200 4 01000000\n")) << out;
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "1\t1700000000000\tx\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
 TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
