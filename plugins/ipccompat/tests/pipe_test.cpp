@@ -483,6 +483,16 @@ TEST(Pipe, SixteenSlowSendersMakeRoomForASeventeenth) {
   EXPECT_THAT(out, Not(HasSubstr(" ended 0\n"))) << out;
 }
 
+// The test build holds every search (a wait of 15 s runs 3.75 s) and a
+// run-count change by the pipe `pauseMs` before its reply; no run-count file.
+struct ParkedSearchesAndHeldChanges {
+  explicit ParkedSearchesAndHeldChanges(const wchar_t* pauseMs) : pause(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", pauseMs) {
+    DeleteFileW(RunCountFile().c_str());
+  }
+  Switch hold{L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1"}, rate{L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"4"}, pause,
+      now{L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000"};
+};
+
 // Fifteen connections parked in search waits (the test build holds every
 // search; the wait of 15 s runs 3.75 s) and a sixteenth whose increment
 // came slowly and is held between its change and its reply (the seam): a
@@ -491,11 +501,7 @@ TEST(Pipe, SixteenSlowSendersMakeRoomForASeventeenth) {
 // searches of their own an eighteenth again ends one of the fifteen, whose
 // waits count in their share, and both searches are answered.
 TEST(Pipe, ParkedSearchWaitsMakeRoomBeforeAChangeAwaitingItsReplyOrABusyHonestClient) {
-  Switch hold(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1");
-  Switch rate(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"4");
-  Switch pause(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", L"1500");
-  Switch now(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
-  DeleteFileW(RunCountFile().c_str());
+  ParkedSearchesAndHeldChanges held(L"1500");
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   std::string script;
@@ -524,11 +530,7 @@ TEST(Pipe, ParkedSearchWaitsMakeRoomBeforeAChangeAwaitingItsReplyOrABusyHonestCl
 // fifteen parked in search waits came later. A seventeenth then ends one of
 // the fifteen: the sixteenth is told of its change, made once.
 TEST(Pipe, AChangeAwaitingItsReplyIsKeptThoughItsShareIsTheLargest) {
-  Switch hold(L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1");
-  Switch rate(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"4");
-  Switch pause(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", L"2500");
-  Switch now(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
-  DeleteFileW(RunCountFile().c_str());
+  ParkedSearchesAndHeldChanges held(L"2500");
   Host host(EngineScript("{}"));
   ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
   std::string script = "pipe-open 16\npipe-raw 16 1100000001000000\npump 1500\npipe-raw 16 78\n";
