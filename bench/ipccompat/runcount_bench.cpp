@@ -3,10 +3,13 @@
 // so about 1% of them must be left out), and one of "0\t0\t<4 characters>"
 // lines at the bound followed by an increment of a 32,767-unit name of
 // three-byte characters (about 10,900 entries left out). DataRead hands the
-// text from memory; DataWrite only counts its bytes. In process; one of the
-// two per run (the table loads once per process).
+// text from memory; DataWrite only counts its bytes. Shapes 3 to 6 fill the
+// bound with lines the loader skips or keeps few of: "x" lines without a
+// TAB, empty lines, "x\tx" lines with one TAB, and the three mixed with
+// whole lines; each times the first increment. In process; one shape per
+// run (the table loads once per process).
 //
-//   bench_ipccompat_runcount [1|2]
+//   bench_ipccompat_runcount [1|2|3|4|5|6]
 #include <windows.h>
 
 #include <algorithm>
@@ -60,12 +63,21 @@ int main(int argc, char** argv) {
   svc.host = &host;
   svc.handle = reinterpret_cast<ZemPluginHandle*>(&host);
   SetRunCountClock(1700000000000);
-  if (which != 2) {
+  if (which < 2 || which > 6) {
     for (int i = 0; g_file.size() + 7 <= kMaxRunCountFile; ++i) g_file += "\t\t" + Key(i) + "\n";
     const auto start = std::chrono::steady_clock::now();
     IncrementRunCount(L"zzzzz");
     printf("file of short lines: %zu bytes read, first increment %.1f ms, %zu bytes written\n", g_file.size(),
            Ms(start), g_written);
+  } else if (which >= 3) {
+    const char* names[] = {"lines without a TAB", "empty lines", "lines with one TAB", "mixed lines"};
+    const std::string shapes[] = {"x\n", "\n", "x\tx\n", "x\n\n1\t2\tk\nx\tx\n"};
+    const std::string& line = shapes[std::min(which, 6) - 3];
+    while (g_file.size() + line.size() <= kMaxRunCountFile) g_file += line;
+    const auto start = std::chrono::steady_clock::now();
+    IncrementRunCount(L"zzzzz");
+    printf("file of %s: %zu bytes read, first increment %.1f ms, %zu bytes written\n", names[std::min(which, 6) - 3],
+           g_file.size(), Ms(start), g_written);
   } else {
     for (int i = 0; g_file.size() + 9 <= kMaxRunCountFile; ++i) g_file += "0\t0\t" + Key(i) + "\n";
     GetRunCount(L"a");  // loads the table

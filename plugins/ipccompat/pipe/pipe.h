@@ -86,8 +86,8 @@ const std::vector<Ipc3Property>& Ipc3Properties();
 
 // Server. Its limits:
 //   connections        16 at once; a 17th ends the one idle longest, else
-//                      (none idle) the one whose client has taken the most
-//                      time sending its messages and taking its replies
+//                      (none idle) the one with the largest share, else
+//                      (every one answering) it is dropped
 //   a message          whole within halfSentMs (10 s) of its first byte
 //   a reply            each 64 KiB chunk taken within halfSentMs
 //   a payload          kMaxPipePayload (1 MiB), larger: 400 and closed
@@ -111,6 +111,10 @@ struct PipeTestSwitches {
   bool logCreates = false;       // each instance create is logged (its name, new or plain)
   bool refuseFirstInstance = false;  // a create that asks for a new name is refused
   bool foreignReadBack = false;  // the pipe's security reads back as another's
+  // The pipe reads back owned by the user, the server's own owner being
+  // Administrators (as when elevated), with the DACL as it is.
+  bool userOwnedWhileElevated = false;
+  uint32_t pauseBeforeReplyMs = 0;  // after a run-count change, before its reply
 };
 void SetPipeTestSwitches(const PipeTestSwitches& switches);
 // The instances' modes: duplex and overlapped, the first instance of a name
@@ -127,12 +131,35 @@ constexpr DWORD kPipeClientAccess = FILE_GENERIC_READ | FILE_WRITE_DATA | FILE_W
 // it is the user, who then also keeps instance creation. Freed with
 // LocalFree.
 bool BuildPipeSecurity(bool elevated, PSECURITY_DESCRIPTOR* out);
-// The pipe of this instance was made by this process's user with the DACL
-// of `built` (its owner and DACL read back).
+// The pipe of this instance was made by this process with the DACL of
+// `built` (its owner and DACL read back).
 bool PipeSecurityIsOurs(HANDLE pipe, PSECURITY_DESCRIPTOR built);
+// A read-back owner and DACL are the ones this process gives its instances:
+// the owner is its token's default owner (`tokenOwner`; elevated, not the
+// user, whose own processes could have made the pipe), the DACL `built`'s.
+bool PipeSecurityMatches(PSID owner, PACL dacl, PSECURITY_DESCRIPTOR built, PSID tokenOwner);
 // The same entries in the same order, generic rights mapped as for files.
 bool PipeDaclsMatch(PACL a, PACL b);
 bool ProcessIsElevated();
+
+// Who makes room for a 17th connection. A connection's share is its busy
+// time (from a message's first byte to the next wait for one: the message,
+// the command, the wait for the worker and the reply), each past part
+// halved every kPipeShareHalfLifeMs, so a client parked in waits pays for
+// them and an old burst fades.
+constexpr double kPipeShareHalfLifeMs = 10000;
+struct PipeRoomCandidate {
+  double idleSince = 0;  // waiting for a message's first byte since (0: not)
+  double busySince = 0;  // in a message or its answer since (0: not)
+  double shareMs = 0;    // the past busy time, aged to shareAt
+  double shareAt = 0;
+  bool answering = false;  // between a change and its reply, or in a reply
+  bool ending = false;
+};
+double PipeRoomShare(const PipeRoomCandidate& c, double now);
+// The one idle longest, else the one with the largest share; never one
+// answering or ending. -1: none may be ended.
+int PipeRoomChoice(const std::vector<PipeRoomCandidate>& live, double now);
 
 // Searches (commands 7, 22, 23): parsed on the connection thread, run on the
 // query worker.

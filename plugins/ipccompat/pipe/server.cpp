@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "plugins/ipccompat/common/common.h"
@@ -34,14 +35,9 @@ struct Connection {
   PipeCommandState commands;
   std::vector<uint8_t> payload;
   bool timedOut = false;
-  // Since when it has waited for a message's first byte (0: in a message);
-  // when all connections are taken the one idle longest makes room.
-  std::atomic<double> idleSince{0};
-  // The client's share: milliseconds its messages took to arrive (first
-  // byte to last) and its replies to be taken, and since when the current
-  // one has been on the way (0: none). With none idle, the connection with
-  // the largest share makes room.
-  std::atomic<double> clientMs{0}, clientSince{0};
+  // Under the server's mutex: when all connections are taken, who makes
+  // room (see PipeRoomCandidate).
+  PipeRoomCandidate room;
   std::atomic<bool> ending{false};
 };
 
@@ -155,26 +151,35 @@ bool PipeDaclsMatch(PACL a, PACL b) {
   return true;
 }
 
+bool PipeSecurityMatches(PSID owner, PACL dacl, PSECURITY_DESCRIPTOR built, PSID tokenOwner) {
+  if (!owner || !IsValidSid(owner) || !tokenOwner || !IsValidSid(tokenOwner) || !EqualSid(owner, tokenOwner)) return false;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL ours = nullptr;
+  return GetSecurityDescriptorDacl(built, &present, &ours, &defaulted) && present && PipeDaclsMatch(dacl, ours);
+}
+
 bool PipeSecurityIsOurs(HANDLE pipe, PSECURITY_DESCRIPTOR built) {
-  if (Server().switches.foreignReadBack) return false;
+  const PipeTestSwitches& t = Server().switches;
+  if (t.foreignReadBack) return false;
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR got = nullptr;
   if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                       &dacl, nullptr, &got) != ERROR_SUCCESS)
     return false;
-  BOOL present = FALSE, defaulted = FALSE;
-  PACL ours = nullptr;
-  bool same = GetSecurityDescriptorDacl(built, &present, &ours, &defaulted) && present && owner && IsValidSid(owner);
-  if (same) {
-    // Made by this process: its token's default owner (or its user).
-    const std::vector<uint8_t> defaultOwner = TokenSid(TokenOwner), user = TokenSid(TokenUser);
-    const bool ownerOk = (!defaultOwner.empty() && EqualSid(owner, const_cast<uint8_t*>(defaultOwner.data()))) ||
-                         (!user.empty() && EqualSid(owner, const_cast<uint8_t*>(user.data())));
-    same = ownerOk && PipeDaclsMatch(dacl, ours);
+  // Instances are made with no owner in their descriptor: the token's
+  // default owner becomes theirs.
+  std::vector<uint8_t> tokenOwner = TokenSid(TokenOwner), user;
+  if (t.userOwnedWhileElevated) {
+    user = TokenSid(TokenUser);
+    owner = user.empty() ? nullptr : user.data();
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    tokenOwner.assign(size, 0);
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, tokenOwner.data(), &size)) tokenOwner.clear();
   }
+  const bool ours = !tokenOwner.empty() && PipeSecurityMatches(owner, dacl, built, tokenOwner.data());
   LocalFree(got);
-  return same;
+  return ours;
 }
 
 namespace {
@@ -221,6 +226,42 @@ bool Alive(const Connection& c) {
   return !s.stop.load() && !Signalled(c.cancel) && !Signalled(s.stopEvent);
 }
 
+// The connection waits for a message's first byte from now on; its busy
+// time so far joins its share.
+void MarkIdle(Connection* c) {
+  const double now = MonotonicMillis();
+  std::lock_guard<std::mutex> lock(Server().mutex);
+  PipeRoomCandidate& r = c->room;
+  if (r.busySince > 0) {
+    r.shareMs = PipeRoomShare(r, now);
+    r.shareAt = now;
+    r.busySince = 0;
+  }
+  r.idleSince = now;
+}
+
+// A message's first byte has come: busy until the next wait for one.
+void MarkBusy(Connection* c, double now) {
+  std::lock_guard<std::mutex> lock(Server().mutex);
+  c->room.idleSince = 0;
+  c->room.busySince = now;
+}
+
+// From a change to the end of its reply, and through every reply, the
+// connection is not ended to make room; false when it is being ended
+// already (nothing is to be changed or sent then).
+bool BeginAnswer(Connection* c) {
+  std::lock_guard<std::mutex> lock(Server().mutex);
+  if (c->ending.load()) return false;
+  c->room.answering = true;
+  return true;
+}
+
+void EndAnswer(Connection* c) {
+  std::lock_guard<std::mutex> lock(Server().mutex);
+  c->room.answering = false;
+}
+
 // Moves exactly n bytes. A message read is held to its deadline, counted
 // from its first byte (the wait for that byte has no limit); otherwise
 // limitMs > 0 bounds each chunk.
@@ -259,9 +300,8 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
     if (!Alive(*c) || moved == 0 || moved > chunk) return false;
     done += moved;
     if (message && message->at == 0) {
-      c->idleSince.store(0);
       const double now = MonotonicMillis();
-      c->clientSince.store(now);
+      MarkBusy(c, now);
       message->at = now + message->ms;
     }
     if (message && message->ms && done < n && MonotonicMillis() >= message->at) {
@@ -272,19 +312,9 @@ bool PipeTransfer(Connection* c, bool write, uint8_t* buffer, size_t n, DWORD li
   return false;
 }
 
-// A part of the client's share: from `since` to now.
-void AddClientTime(Connection* c, double since) {
-  c->clientSince.store(0);
-  if (since > 0) c->clientMs.store(c->clientMs.load() + (MonotonicMillis() - since));
-}
-
-// A reply, its time counted in the client's share.
+// Writes the reply bytes (their header included).
 bool WriteReplyBytes(Connection* c, const uint8_t* bytes, size_t n) {
-  const double since = MonotonicMillis();
-  c->clientSince.store(since);
-  const bool ok = PipeTransfer(c, true, const_cast<uint8_t*>(bytes), n, Server().switches.halfSentMs, nullptr);
-  AddClientTime(c, since);
-  return ok;
+  return PipeTransfer(c, true, const_cast<uint8_t*>(bytes), n, Server().switches.halfSentMs, nullptr);
 }
 
 bool WritePipeReply(Connection* c, uint32_t code, const std::vector<uint8_t>& body) {
@@ -292,12 +322,16 @@ bool WritePipeReply(Connection* c, uint32_t code, const std::vector<uint8_t>& bo
   std::vector<uint8_t> head;
   AppendU32(&head, code);
   AppendU32(&head, static_cast<uint32_t>(body.size()));
-  const double since = MonotonicMillis();
-  c->clientSince.store(since);
   const DWORD limit = Server().switches.halfSentMs;
-  const bool ok = PipeTransfer(c, true, head.data(), head.size(), limit, nullptr) &&
-                  (body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr));
-  AddClientTime(c, since);
+  return PipeTransfer(c, true, head.data(), head.size(), limit, nullptr) &&
+         (body.empty() || PipeTransfer(c, true, const_cast<uint8_t*>(body.data()), body.size(), limit, nullptr));
+}
+
+// A reply that is not cut to make room (false: the connection is ending).
+bool SendReply(Connection* c, uint32_t code, const std::vector<uint8_t>& body) {
+  if (!BeginAnswer(c)) return false;
+  const bool ok = WritePipeReply(c, code, body);
+  EndAnswer(c);
   return ok;
 }
 
@@ -331,7 +365,7 @@ bool ServeSearch(Connection* c, uint32_t command) {
   if (!ParsePipeSearchRequest(command, &reader, &query, &refusal)) {
     PipeLog(L"IPC3 搜索请求读不懂: " + Utf8ToWide(refusal.c_str(), static_cast<int>(refusal.size())));
     s.refusals.fetch_add(1);
-    return WritePipeReply(c, 400, kFourZeros);
+    return SendReply(c, 400, kFourZeros);
   }
   if (!Alive(*c) || !PipeGateOpen()) return false;
   std::shared_ptr<PipeRequest> job = query.pipeRequest;
@@ -341,7 +375,7 @@ bool ServeSearch(Connection* c, uint32_t command) {
     job->completion = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!job->completion) {
       job->abandoned = true;
-      WritePipeReply(c, 500, kFourZeros);
+      SendReply(c, 500, kFourZeros);
       return false;
     }
   }
@@ -360,9 +394,12 @@ bool ServeSearch(Connection* c, uint32_t command) {
   if (!Alive(*c)) return false;
   if (reply.empty()) {
     PipeLog(L"IPC3 搜索等待工作线程超时 (回 401 已取消)");
-    return WritePipeReply(c, 401, kFourZeros);
+    return SendReply(c, 401, kFourZeros);
   }
-  return WriteReplyBytes(c, reply.data(), reply.size());
+  if (!BeginAnswer(c)) return false;
+  const bool sent = WriteReplyBytes(c, reply.data(), reply.size());
+  EndAnswer(c);
+  return sent;
 }
 
 void PipeSessionLoop(Connection* c) {
@@ -373,29 +410,34 @@ void PipeSessionLoop(Connection* c) {
     // started message must arrive whole within the limit of its first byte.
     MessageDeadline message;
     message.ms = s.switches.halfSentMs;
-    c->idleSince.store(MonotonicMillis());
+    MarkIdle(c);
     if (!PipeTransfer(c, false, head, 8, 0, &message)) break;
     PipeRequestReader h{head, 8};
     const uint32_t command = h.U32();
     const uint32_t size = h.U32();
     if (size > kMaxPipePayload) {
-      WritePipeReply(c, 400, kFourZeros);
+      SendReply(c, 400, kFourZeros);
       break;
     }
     c->payload.assign(size, 0);
     if (size && !PipeTransfer(c, false, c->payload.data(), size, 0, &message)) break;
-    AddClientTime(c, c->clientSince.load());
     if (!Alive(*c) || !PipeGateOpen()) break;
     if (command == 7 || command == 22 || command == 23) {
       if (!ServeSearch(c, command)) break;
       continue;
     }
+    // A change (commands 16 and 17) is made only where its reply is sure
+    // not to be cut to make room, so a client is always told of it.
+    if (!BeginAnswer(c)) break;
     PipeRequestReader reader{c->payload.data(), c->payload.size()};
     std::vector<uint8_t> body;
     const uint32_t code = HandlePipeCommand(&c->commands, command, &reader, &body);
     s.otherCommands.fetch_add(1);
     if (code == 404 || code == 501) s.refusals.fetch_add(1);
-    if (!WritePipeReply(c, code, body)) break;
+    if (s.switches.pauseBeforeReplyMs && (command == 16 || command == 17)) Sleep(s.switches.pauseBeforeReplyMs);
+    const bool sent = WritePipeReply(c, code, body);
+    EndAnswer(c);
+    if (!sent) break;
   }
 }
 
@@ -433,35 +475,22 @@ void ServePipeConnection(HANDLE pipe) {
   s.liveCount.fetch_sub(1);
 }
 
-// With all connections taken, one is ended to make room: the one that has
-// waited longest for a message, else (every one in a message, a search or
-// a reply) the one whose client has taken the most time sending messages and
-// taking replies. False when none has taken any.
+// With all connections taken, one is ended to make room (PipeRoomChoice);
+// false when none may be (the newcomer is dropped).
 bool EndAConnectionToMakeRoom() {
   PipeServer& s = Server();
   std::lock_guard<std::mutex> lock(s.mutex);
-  Connection* oldest = nullptr;
-  Connection* costliest = nullptr;
-  double oldestSince = 0, mostMs = 0;
-  const double now = MonotonicMillis();
+  std::vector<PipeRoomCandidate> looks;
+  looks.reserve(s.live.size());
   for (Connection* c : s.live) {
-    if (c->ending.load()) continue;
-    const double since = c->idleSince.load();
-    if (since > 0 && (!oldest || since < oldestSince)) {
-      oldest = c;
-      oldestSince = since;
-    }
-    const double on = c->clientSince.load();
-    const double ms = c->clientMs.load() + (on > 0 ? now - on : 0);
-    if (ms > mostMs) {
-      costliest = c;
-      mostMs = ms;
-    }
+    looks.push_back(c->room);
+    looks.back().ending = c->ending.load();
   }
-  Connection* end = oldest ? oldest : costliest;
-  if (!end) return false;
+  const int pick = PipeRoomChoice(looks, MonotonicMillis());
+  if (pick < 0) return false;
+  Connection* end = s.live[static_cast<size_t>(pick)];
   end->ending.store(true);
-  end->idleSince.store(0);
+  end->room.idleSince = 0;
   SetEvent(end->cancel);
   CancelIoEx(end->pipe, nullptr);
   return true;
@@ -663,6 +692,32 @@ void PipeServerThread() {
 }
 
 }  // namespace
+
+double PipeRoomShare(const PipeRoomCandidate& c, double now) {
+  double share = c.shareMs;
+  if (c.shareAt > 0 && now > c.shareAt) share *= std::exp2(-(now - c.shareAt) / kPipeShareHalfLifeMs);
+  if (c.busySince > 0 && now > c.busySince) share += now - c.busySince;
+  return share;
+}
+
+int PipeRoomChoice(const std::vector<PipeRoomCandidate>& live, double now) {
+  int idlest = -1, costliest = -1;
+  double idleSince = 0, most = 0;
+  for (size_t i = 0; i < live.size(); ++i) {
+    const PipeRoomCandidate& c = live[i];
+    if (c.ending || c.answering) continue;
+    if (c.idleSince > 0 && (idlest < 0 || c.idleSince < idleSince)) {
+      idlest = static_cast<int>(i);
+      idleSince = c.idleSince;
+    }
+    const double share = PipeRoomShare(c, now);
+    if (share > most) {
+      costliest = static_cast<int>(i);
+      most = share;
+    }
+  }
+  return idlest >= 0 ? idlest : costliest;
+}
 
 DWORD PipeOpenMode(bool firstInstance) {
   return PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (firstInstance ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);

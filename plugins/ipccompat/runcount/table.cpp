@@ -203,16 +203,22 @@ FileRead ReadFileEntries(FileEntries* out, int32_t* code) {
     }
     if (attempt == 2) return FileRead::Unreadable;
   }
-  // Each line in place: count TAB last run TAB name.
+  // Each line in place: count TAB last run TAB name. Every search stops at
+  // the line's end, so lines without TABs cost their own length only.
+  const char* data = text.data();
+  auto tabIn = [data](size_t from, size_t end) {
+    const void* at = memchr(data + from, '\t', end - from);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - data) : end;
+  };
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
     const size_t start = from;
     from = end + 1;
-    const size_t tab1 = text.find('\t', start);
+    const size_t tab1 = tabIn(start, end);
     if (tab1 >= end) continue;
-    const size_t tab2 = text.find('\t', tab1 + 1);
+    const size_t tab2 = tabIn(tab1 + 1, end);
     if (tab2 >= end || tab2 + 1 == end) continue;
     RunCountEntry e;
     e.count = static_cast<uint32_t>(Field(text.data() + start, tab1 - start, [](const char* f) {
@@ -285,13 +291,26 @@ std::wstring Load(Table& t) {
   return L"";
 }
 
+bool CanWriteDataFile() {
+  ServiceState& svc = Svc();
+  return svc.host && svc.handle && ZEM_HOST_HAS_SLOT(svc.host, 21) && svc.host->DataWrite;
+}
+
+// The file's whole text written; true when DataWrite answered 0. A write
+// that is done ends a refusal.
+bool WriteDataFile(Table& t, const std::string& text) {
+  ServiceState& svc = Svc();
+  if (!CanWriteDataFile()) return false;
+  if (svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size())) != 0) return false;
+  t.fileRefused = t.retryLoad = false;
+  return true;
+}
+
 // With the table's mutex held. Keys holding a TAB or LF stay in memory only.
 // `explicitWrite` (408, 409) writes over a file the loader refused; the
 // refusal ends only once the write is done. True when DataWrite answered 0.
 bool Save(Table& t, bool explicitWrite) {
-  ServiceState& svc = Svc();
   if (t.fileRefused && !explicitWrite) return false;
-  if (!svc.host || !svc.handle || !ZEM_HOST_HAS_SLOT(svc.host, 21) || !svc.host->DataWrite) return false;
   std::string text;
   text.reserve(t.bytes);
   char numbers[48];
@@ -302,9 +321,7 @@ bool Save(Table& t, bool explicitWrite) {
     text += s.utf8Key;
     text += '\n';
   }
-  if (svc.host->DataWrite(svc.handle, kFileName, text.data(), static_cast<int32_t>(text.size())) != 0) return false;
-  t.fileRefused = t.retryLoad = false;
-  return true;
+  return WriteDataFile(t, text);
 }
 
 // The table's mutex, the table loaded; `forChange`: a load refused for a
@@ -414,10 +431,15 @@ LRESULT WriteRunCountsCommand() {
 LRESULT ClearRunCountsCommand() {
   Table& t = T();
   auto lock = Loaded(t, true);
+  // The empty file first: a write that fails leaves the table as it was, so
+  // neither the next change nor a later merge loses what it held. With no
+  // DataWrite there is no file, and the table is emptied in memory (0).
+  const bool written = WriteDataFile(t, std::string());
+  if (!written && CanWriteDataFile()) return 0;
   t.byRun.clear();
   t.entries.clear();
   t.bytes = 0;
-  return Save(t, true) ? 1 : 0;
+  return written ? 1 : 0;
 }
 
 }  // namespace ipccompat

@@ -95,23 +95,35 @@ std::wstring PlainFinalPath(HANDLE h) {
   return p;
 }
 
-// The folder as named, opened; INVALID_HANDLE_VALUE when it is a reparse
-// point or its final path is not the path asked for (long names, full).
-HANDLE OpenPlainFolder(const std::wstring& folder) {
+// The folder as named, opened; INVALID_HANDLE_VALUE with `why` (for the
+// note) when it cannot be opened, or is a reparse point or its final path is
+// not the path asked for (long names, full), or its long name cannot be had
+// to tell.
+HANDLE OpenPlainFolder(const std::wstring& folder, std::wstring* why) {
   wchar_t full[MAX_PATH * 2];
   DWORD n = GetFullPathNameW(folder.c_str(), MAX_PATH * 2, full, nullptr);
-  if (n == 0 || n >= MAX_PATH * 2) return INVALID_HANDLE_VALUE;
+  if (n == 0 || n >= MAX_PATH * 2) {
+    *why = L"的完整路径取不到";
+    return INVALID_HANDLE_VALUE;
+  }
   wchar_t longer[MAX_PATH * 2];
   const DWORD m = GetLongPathNameW(full, longer, MAX_PATH * 2);
-  std::wstring expected = m && m < MAX_PATH * 2 ? std::wstring(longer, m) : std::wstring(full, n);
+  const DWORD longError = m && m < MAX_PATH * 2 ? 0 : GetLastError();
+  std::wstring expected = longError ? std::wstring(full, n) : std::wstring(longer, m);
   while (expected.size() > 3 && expected.back() == L'\\') expected.pop_back();
   HANDLE dir = CreateFileW(expected.c_str(), FILE_TRAVERSE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (dir == INVALID_HANDLE_VALUE) return dir;
+  if (dir == INVALID_HANDLE_VALUE) {
+    *why = L"打不开 ( GetLastError=" + std::to_wstring(GetLastError()) + L" )";
+    return dir;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(dir, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !SamePath(PlainFinalPath(dir), expected)) {
+    *why = longError && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+               ? L"的长名取不到 ( GetLastError=" + std::to_wstring(longError) + L" ), 认不出是不是它本身"
+               : std::wstring(L"是链接或另有名字");
     CloseHandle(dir);
     return INVALID_HANDLE_VALUE;
   }
@@ -167,10 +179,11 @@ void WriteDiagFile(const std::string& text) {
     std::lock_guard<std::mutex> lock(g_diagMutex);
     if (g_diagFile == INVALID_HANDLE_VALUE || path != g_diagPath) {
       CloseDiagFileLocked();
-      HANDLE folder = OpenPlainFolder(dir);
+      std::wstring why;
+      HANDLE folder = OpenPlainFolder(dir, &why);
       if (folder == INVALID_HANDLE_VALUE) {
         if (GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // no folder: nothing to say
-        if (!g_diagRefusalNoted) refused = L"诊断文件夹 " + dir + L" 是链接或另有名字, 不写诊断文件";
+        if (!g_diagRefusalNoted) refused = L"诊断文件夹 " + dir + L" " + why + L", 不写诊断文件";
         g_diagRefusalNoted = true;
       } else {
         HANDLE f = OpenFileIn(folder, kName);

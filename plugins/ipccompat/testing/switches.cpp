@@ -6,10 +6,13 @@
 //   ZEM_IPCCOMPAT_NO_SESSION=1       the logon session id is unavailable;
 //   ZEM_IPCCOMPAT_PIPE_DACL_ONLY=1   the pipe's descriptor without its label;
 //   ZEM_IPCCOMPAT_PIPE_FAIL=1 / 2    CreateNamedPipeW / ConnectNamedPipe fail;
-//   ZEM_IPCCOMPAT_PIPE_FIRST=1/2/3   each instance create logged; 2 and 3: a
+//   ZEM_IPCCOMPAT_PIPE_FIRST=1/2/3/4 each instance create logged; 2 to 4: a
 //                                    create asking for a new name is refused;
 //                                    3: the pipe's security reads back as
-//                                    another's;
+//                                    another's; 4: owned by the user while
+//                                    the server's owner is Administrators;
+//   ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY=ms  a run-count change by the pipe
+//                                    waits that long before its reply;
 //   ZEM_IPCCOMPAT_HALF_SENT_MS=n     the limit for a message held half-sent;
 //   ZEM_IPCCOMPAT_WAIT_CLOCK_RATE=n  the pipe's job wait runs n times faster;
 //   ZEM_IPCCOMPAT_NOW_MS=n           "now" of the run-count stamps;
@@ -56,6 +59,8 @@ void ApplyTestSwitches() {
   p.logCreates = first >= 1;
   p.refuseFirstInstance = first >= 2;
   p.foreignReadBack = first == 3;
+  p.userOwnedWhileElevated = first == 4;
+  p.pauseBeforeReplyMs = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", 0));
   p.halfSentMs = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_HALF_SENT_MS", 10000));
   p.clockRate = static_cast<uint32_t>(EnvNumber(L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", 1));
   SetPipeTestSwitches(p);

@@ -439,9 +439,16 @@ TEST(Pipe, ARefusedNewNameIsUsedOnlyWhenItsSecurityReadsBackAsOurs) {
         "plain first", "plain plain", "plain first", "plain plain", "plain first", "plain plain", "plain first",
         "plain plain"},
        nullptr, true},
+      // Owned by the user while this server's pipes are Administrators'
+      // (elevated): made by a process of the user's, not ours.
+      {L"4",
+       {"own first", "own plain", "own first", "own plain", "own first", "own plain", "own first", "own plain",
+        "plain first", "plain plain", "plain first", "plain plain", "plain first", "plain plain", "plain first",
+        "plain plain"},
+       nullptr, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.creates.size()));
+    SCOPED_TRACE("ZEM_IPCCOMPAT_PIPE_FIRST=" + std::string(1, static_cast<char>(c.mode[0])));
     Switch s(L"ZEM_IPCCOMPAT_PIPE_FIRST", c.mode);
     Host host(EngineScript("{}"));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
@@ -474,6 +481,67 @@ TEST(Pipe, SixteenSlowSendersMakeRoomForASeventeenth) {
   EXPECT_THAT(out, testing::StartsWith("pipe-open 17 ok\npipe 17 -> 200 4 01000000\nwithin 2000\npipe-slow answered "))
       << out;
   EXPECT_THAT(out, Not(HasSubstr(" ended 0\n"))) << out;
+}
+
+// The test build holds every search (a wait of 15 s runs 3.75 s) and a
+// run-count change by the pipe `pauseMs` before its reply; no run-count file.
+struct ParkedSearchesAndHeldChanges {
+  explicit ParkedSearchesAndHeldChanges(const wchar_t* pauseMs) : pause(L"ZEM_IPCCOMPAT_PAUSE_BEFORE_REPLY", pauseMs) {
+    DeleteFileW(RunCountFile().c_str());
+  }
+  Switch hold{L"ZEM_IPCCOMPAT_HOLD_COMPLETION", L"1"}, rate{L"ZEM_IPCCOMPAT_WAIT_CLOCK_RATE", L"4"}, pause,
+      now{L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000"};
+};
+
+// Fifteen connections parked in search waits (the test build holds every
+// search; the wait of 15 s runs 3.75 s) and a sixteenth whose increment
+// came slowly and is held between its change and its reply (the seam): a
+// seventeenth connecting then ends one of the fifteen, never the sixteenth,
+// whose count is then told once; once it and the seventeenth have sent
+// searches of their own an eighteenth again ends one of the fifteen, whose
+// waits count in their share, and both searches are answered.
+TEST(Pipe, ParkedSearchWaitsMakeRoomBeforeAChangeAwaitingItsReplyOrABusyHonestClient) {
+  ParkedSearchesAndHeldChanges held(L"1500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string script;
+  for (int i = 1; i <= 15; ++i)
+    script += "pipe-open " + std::to_string(i) + "\npipe-search " + std::to_string(i) + " 7 0 0 10 - - *.txt\n";
+  script += "pump 200\npipe-open 16\npipe-raw 16 1100000001000000\npump 1000\npipe-raw 16 78\npump 300\n"
+            "pipe-open 17\npipe-msg 17 0\npipe-read 17 3000\npipe-read 16 3000\n"
+            "pipe-search 17 7 0 0 10 - - *.txt\npipe-search 16 7 0 0 10 - - *.txt\npump 100\n"
+            "pipe-open 18\npipe-msg 18 0\npipe-read 18 3000\npipe-read 16 8000\npipe-read 17 8000\n";
+  for (int i = 1; i <= 15; ++i) script += "pipe-read " + std::to_string(i) + " 8000\n";
+  const std::string out = Client(script);
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\npipe 17 -> 200 4 01000000\npipe 16 -> 200 4 01000000\n")) << out;
+  EXPECT_THAT(out, HasSubstr("pipe-open 18 ok\npipe 18 -> 200 4 01000000\npipe 16 -> 401 4 00000000\n"
+                             "pipe 17 -> 401 4 00000000\n")) << out;
+  size_t closed = 0;
+  for (int i = 1; i <= 15; ++i)
+    if (out.find("pipe " + std::to_string(i) + " closed\n") != std::string::npos) ++closed;
+  EXPECT_EQ(closed, 2u) << out;
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "1\t1700000000000\tx\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// The busiest connection of all is the one held between its change and its
+// reply (its increment came over 1.5 s, then the seam holds it 2.5 s); the
+// fifteen parked in search waits came later. A seventeenth then ends one of
+// the fifteen: the sixteenth is told of its change, made once.
+TEST(Pipe, AChangeAwaitingItsReplyIsKeptThoughItsShareIsTheLargest) {
+  ParkedSearchesAndHeldChanges held(L"2500");
+  Host host(EngineScript("{}"));
+  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  std::string script = "pipe-open 16\npipe-raw 16 1100000001000000\npump 1500\npipe-raw 16 78\n";
+  for (int i = 1; i <= 15; ++i)
+    script += "pipe-open " + std::to_string(i) + "\npipe-search " + std::to_string(i) + " 7 0 0 10 - - *.txt\n";
+  script += "pump 300\npipe-open 17\npipe-msg 17 0\npipe-read 17 3000\npipe-read 16 5000\n";
+  const std::string out = Client(script);
+  EXPECT_THAT(out, HasSubstr("pipe-open 17 ok\npipe 17 -> 200 4 01000000\npipe 16 -> 200 4 01000000\n")) << out;
+  host.Stop();
+  EXPECT_EQ(ReadFileText(RunCountFile()), "1\t1700000000000\tx\n");
+  DeleteFileW(RunCountFile().c_str());
 }
 
 TEST(Pipe, TheDescriptorGrantsTheUserAndSystemWithTheLowLabel) {
@@ -608,7 +676,8 @@ TEST(Pipe, ARunCountFileThatCannotBeReadIsKeptUntilAnExplicitWrite) {
 // DataRead and DataWrite scripted over the file "5\t1\tx\n": an increment of
 // x, a command, an increment. 408 keeps a file it still cannot read (0);
 // an explicit write that fails answers 0 and keeps the refusal, so the file's
-// runs are merged once it can be read, or still not written over.
+// runs are merged once it can be read, or still not written over; a 409
+// that could not write leaves the table as it was.
 TEST(Pipe, AnExplicitRunCountWriteEndsTheRefusalOnlyOnceTheFileIsWritten) {
   Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
   const std::string x = "copy 24 " + HexWide(L"x") + "\n";
@@ -625,7 +694,9 @@ TEST(Pipe, AnExplicitRunCountWriteEndsTheRefusalOnlyOnceTheFileIsWritten) {
       {"unreadable at 408, writes fail", failsTwice, "{\"result\":-6}", "user 408 0", "1 0 7",
        {"7\\t1700000000000\\tx\\n"}},
       {"unreadable, 409's write fails", failsTwice, "{\"answers\":[{\"result\":-6}],\"result\":0}", "user 409 0",
-       "1 0 6", {"", "6\\t1700000000000\\tx\\n"}},
+       "1 0 7", {"", "7\\t1700000000000\\tx\\n"}},
+      {"readable, 409's write fails", readable, "{\"answers\":[{\"result\":0},{\"result\":-6}],\"result\":0}",
+       "user 409 0", "6 0 7", {"6\\t1700000000000\\tx\\n", "", "7\\t1700000000000\\tx\\n"}},
       {"too large, 408's write fails", "{\"result\":4194305}", "{\"answers\":[{\"result\":-6}],\"result\":0}",
        "user 408 0", "1 0 2", {"1\\t1700000000000\\tx\\n"}},
       {"too large, 408 writes", "{\"result\":4194305}", "{\"result\":0}", "user 408 0", "1 1 2",
@@ -747,6 +818,19 @@ TEST(Pipe, TheRunCountFileStaysWithinTheLoadersBound) {
   DeleteFileW(RunCountFile().c_str());
 }
 
+// The run-count file `text`, then a first increment of "zzzzz" by window
+// message, answered within 2 s; the file after it.
+std::string FileAfterAFirstIncrement(const std::string& text) {
+  CreateDirectoryW(DataFolder().c_str(), nullptr);
+  WriteFileText(RunCountFile(), text);
+  Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
+  EXPECT_TRUE(host.WaitFor("loop\n")) << host.Out();
+  EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
+            "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
+  host.Stop();
+  return ReadFileText(RunCountFile());
+}
+
 // A file the loader takes (3.3 MB) whose lines, written back as
 // "0\t0\t<key>", pass the bound: the first change trims it at once, the
 // entries run longest ago (equal: the first keys) left out.
@@ -760,18 +844,38 @@ TEST(Pipe, AFileOfShortLinesIsTrimmedToTheBoundAtTheFirstChangeWithinTwoSeconds)
   };
   std::string text;
   for (int i = 0; i < 470000; ++i) text += "\t\t" + key(i) + "\n";
-  CreateDirectoryW(DataFolder().c_str(), nullptr);
-  WriteFileText(RunCountFile(), text);
-  Host host("{\"loop\":true,\"extensions\":{\"config.get\":{\"text\":\"{}\"}}}");
-  ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
-  EXPECT_EQ(Client("clock\ncopy 24 " + HexWide(L"zzzzz") + "\nwithin 2000\n"),
-            "copy 24 12 -> 1\nwithin 2000\ncreated 0\n");
-  host.Stop();
   // 466,031 lines of 9 bytes and the new one of 22 fit 4 MiB; one more would not.
-  const std::string after = ReadFileText(RunCountFile());
+  const std::string after = FileAfterAFirstIncrement(text);
   EXPECT_EQ(after.size(), 466031u * 9 + 22);
   EXPECT_EQ(after.substr(0, 9), "0\t0\t" + key(470000 - 466031) + "\n");
   EXPECT_EQ(after.substr(after.size() - 31), "0\t0\t" + key(469999) + "\n1\t1700000000000\tzzzzz\n");
+  DeleteFileW(RunCountFile().c_str());
+}
+
+// Files at the loader's bound whose lines it skips (no TAB, one TAB) or
+// mixed with a whole line: each line's TABs are looked for within the line,
+// so the first change is answered at once (a search to the file's end for
+// every line took minutes) and writes the file's one entry and the new one.
+TEST(Pipe, AFileAtTheBoundOfLinesWithoutTwoTabsIsLoadedWithinTwoSeconds) {
+  Switch s(L"ZEM_IPCCOMPAT_NOW_MS", L"1700000000000");
+  struct Row {
+    const char* what;
+    std::string line;  // repeated up to 4 MiB
+    std::string after;
+  } rows[] = {
+      {"no TAB", "x\n", ""},
+      {"empty", "\n", ""},
+      {"one TAB", "x\tx\n", ""},
+      {"mixed", "x\n\nx\tx\n3\t5\tk\n", "3\t5\tk\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text;
+    text.reserve(4194304);
+    while (text.size() + row.line.size() <= 4194304) text += row.line;
+    const std::string after = FileAfterAFirstIncrement(text);
+    EXPECT_TRUE(after == row.after + "1\t1700000000000\tzzzzz\n") << after.size() << " bytes: " << after.substr(0, 40);
+  }
   DeleteFileW(RunCountFile().c_str());
 }
 

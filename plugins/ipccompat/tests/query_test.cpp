@@ -242,25 +242,34 @@ bool MakeJunction(const std::wstring& link, const std::wstring& target) {
 
 // The folder of the diagnostics file (the test build's switch) named through
 // a junction, or a link in the folder's place: nothing is made in the folder
-// it leads to, nothing written, noted once. The folder by its own name is
-// written. (Wine makes no junction; setup-drive puts a Unix link, which is
-// how Wine keeps one, on T: beside a plain folder.)
+// it leads to, nothing written, noted once. A folder that cannot be opened
+// (held by another process without sharing) is noted as such. The folder by
+// its own name is written. (Wine makes no junction; setup-drive puts a Unix
+// link, which is how Wine keeps one, on T: beside a plain folder.)
 TEST(Query, TheDiagnosticsFileIsNotMadeThroughAFolderNamedAnotherWay) {
   const std::wstring build = L"T:\\ipccompat-diag-", junction = TempDir() + L"ipccompat-diag-junction";
   const std::wstring real = build + L"real", file = real + L"\\ipccompat-diag.txt";
   ASSERT_NE(GetFileAttributesW(real.c_str()), INVALID_FILE_ATTRIBUTES) << "setup-drive makes it";
+  const std::string link = "是链接或另有名字, 不写诊断文件";
   struct Row {
     const char* what;
     std::wstring folder;
-    bool refused;
+    std::string note;  // "": written
+    bool held = false;
   };
-  std::vector<Row> rows = {{"a link in the folder's place", build + L"link\\", true}};
-  if (MakeJunction(junction, real)) rows.push_back({"junction", junction + L"\\", true});
+  std::vector<Row> rows = {{"a link in the folder's place", build + L"link\\", link}};
+  if (MakeJunction(junction, real)) rows.push_back({"junction", junction + L"\\", link});
   else printf("no junction made here (%lu): the link row stands for it\n", GetLastError());
-  rows.push_back({"its own name", real + L"\\", false});
+  rows.push_back({"held without sharing", real + L"\\", "打不开 ( GetLastError=32 ), 不写诊断文件", true});
+  rows.push_back({"its own name", real + L"\\", ""});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     DeleteFileW(file.c_str());
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (row.held) {
+      held = CreateFileW(real.c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE) << GetLastError();
+    }
     SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_DIAG_FOLDER", row.folder.c_str());
     Host host(EngineScript("{}", nullptr));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
@@ -269,15 +278,15 @@ TEST(Query, TheDiagnosticsFileIsNotMadeThroughAFolderNamedAnotherWay) {
                          "\nreplies 1 20000\n"),
                   testing::HasSubstr(std::string("reply dwData=0x") + id + " "));
     host.Stop();
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     SetEnvironmentVariableW(L"ZEM_IPCCOMPAT_DIAG_FOLDER", nullptr);
-    const std::string note = "是链接或另有名字, 不写诊断文件";
-    if (row.refused) {
+    if (!row.note.empty()) {
       EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << "made through the other name";
-      EXPECT_THAT(host.Out(), testing::HasSubstr(note));
-      EXPECT_EQ(host.Out().find(note), host.Out().rfind(note)) << "noted once";
+      EXPECT_THAT(host.Out(), testing::HasSubstr(row.note));
+      EXPECT_EQ(host.Out().find(row.note), host.Out().rfind(row.note)) << "noted once";
     } else {
       EXPECT_THAT(ReadFileText(file), testing::HasSubstr("原文: report\n"));
-      EXPECT_THAT(host.Out(), testing::Not(testing::HasSubstr(note)));
+      EXPECT_THAT(host.Out(), testing::Not(testing::HasSubstr("不写诊断文件")));
     }
   }
   DeleteFileW(file.c_str());

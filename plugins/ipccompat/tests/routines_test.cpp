@@ -340,6 +340,94 @@ TEST(Routines, APipeIsTakenForTheServersOnlyWhenItsDaclReadsBackTheSame) {
   LocalFree(built);
 }
 
+// The owner read back must be the one this process gives its pipes (its
+// token's default owner): elevated that is Administrators, and a pipe owned
+// by the user with the same DACL was made by another process of the user's.
+TEST(Routines, APipeIsTakenForTheServersOnlyWhenOwnedByItsTokensDefaultOwner) {
+  PSECURITY_DESCRIPTOR elevated = nullptr, plain = nullptr, everyone = nullptr;
+  ASSERT_TRUE(BuildPipeSecurity(true, &elevated));
+  ASSERT_TRUE(BuildPipeSecurity(false, &plain));
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;GA;;;WD)", SDDL_REVISION_1, &everyone, nullptr));
+  auto daclOf = [](PSECURITY_DESCRIPTOR sd) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    GetSecurityDescriptorDacl(sd, &present, &acl, &defaulted);
+    return acl;
+  };
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<uint8_t> userBuf(512);
+  DWORD size = 0;
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, userBuf.data(), 512, &size));
+  CloseHandle(token);
+  PSID user = reinterpret_cast<TOKEN_USER*>(userBuf.data())->User.Sid;
+  std::vector<uint8_t> admins(SECURITY_MAX_SID_SIZE);
+  size = SECURITY_MAX_SID_SIZE;
+  ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins.data(), &size));
+  PSID ba = admins.data();
+  struct Row {
+    const char* what;
+    PSID owner;
+    PSECURITY_DESCRIPTOR dacl, built;
+    PSID tokenOwner;
+    bool ours;
+  } rows[] = {
+      {"elevated, its own pipe", ba, elevated, elevated, ba, true},
+      {"elevated, the user's pipe with the same DACL", user, elevated, elevated, ba, false},
+      {"not elevated, its own pipe", user, plain, plain, user, true},
+      {"not elevated, owned by Administrators", ba, plain, plain, user, false},
+      {"its owner, another DACL", ba, everyone, elevated, ba, false},
+      {"no owner", nullptr, elevated, elevated, ba, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(PipeSecurityMatches(row.owner, daclOf(row.dacl), row.built, row.tokenOwner), row.ours);
+  }
+  LocalFree(elevated);
+  LocalFree(plain);
+  LocalFree(everyone);
+}
+
+// Who makes room for a 17th connection, at now = 100 s: the one idle
+// longest; else the largest share, where a wait for the worker counts and
+// an old burst fades; never one between a change and its reply or in a
+// reply; none when every one is answering or has no share yet.
+TEST(Routines, TheConnectionThatMakesRoomIsIdleOrBusiestAndNeverAnswering) {
+  const double now = 100000;
+  auto idle = [](double since) {
+    PipeRoomCandidate c;
+    c.idleSince = since;
+    return c;
+  };
+  auto busy = [](double since, double shareMs = 0, double shareAt = 0, bool answering = false) {
+    PipeRoomCandidate c;
+    c.busySince = since;
+    c.shareMs = shareMs;
+    c.shareAt = shareAt;
+    c.answering = answering;
+    return c;
+  };
+  PipeRoomCandidate ending = idle(1000);
+  ending.ending = true;
+  struct Row {
+    const char* what;
+    std::vector<PipeRoomCandidate> live;
+    int chosen;
+  } rows[] = {
+      {"the one idle longest, before a busier one", {busy(50000), idle(90000), idle(80000)}, 2},
+      {"parked 3 s in a worker wait, before 2 s of slow message and reply", {busy(99900, 2000, 99800), busy(97000)}, 1},
+      {"an old burst fades", {busy(99000, 8000, 40000), busy(98500)}, 1},
+      {"a connection answering is kept, however busy", {busy(10000, 50000, 99000, true), busy(99000)}, 1},
+      {"every one answering: none", {busy(10000, 0, 0, true), busy(20000, 0, 0, true)}, -1},
+      {"one ending is passed over", {ending, idle(95000)}, 1},
+      {"no share yet: none", {PipeRoomCandidate(), PipeRoomCandidate()}, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(PipeRoomChoice(row.live, now), row.chosen);
+  }
+}
+
 TEST(Routines, ThePipeDescriptorNamesTheUserAndSystemAndTheLowLabel) {
   // Clients read, write and wait; only the server's own identity (the
   // user when not elevated, Administrators when elevated) and SYSTEM make

@@ -171,6 +171,13 @@ TEST(E2E, DezavozareSyntaxQueriesGetTheirList2FromTheRealIndex) {
 
 TEST(E2E, PipeSearchesAndACommandLineReachTheRealProgram) {
   ASSERT_FALSE(ZemE2eDir().empty()) << "ZEM_E2E_DIR is not set (run through run-e2e.sh)";
+  // A run-count file at the loader's bound of lines without a TAB (the
+  // program's own data slots read and write it).
+  const std::wstring data = ZemE2eFolder() + L"\\plugins\\ipccompat\\data", runCounts = data + L"\\运行次数";
+  CreateDirectoryW(data.c_str(), nullptr);
+  std::string lines;
+  while (lines.size() < 4194304) lines += "x\n";
+  ASSERT_TRUE(ZemE2eWriteAll(runCounts, lines));
   ProgramWithPlugin p;
   std::string log;
   ASSERT_TRUE(p.Start(&log)) << log;
@@ -188,6 +195,12 @@ TEST(E2E, PipeSearchesAndACommandLineReachTheRealProgram) {
   EXPECT_NE(out.find("pipe-open 1 ok\npipe 1 -> 200 "), std::string::npos);
   EXPECT_NE(out.find("14" + path), std::string::npos);  // packed length 20, then the UTF-8 path
   EXPECT_NE(out.find("pipe 1 -> 200 4 01000000\n"), std::string::npos);  // an index is loaded
+  // The first increment over that file is answered at once and writes the one entry.
+  EXPECT_EQ(Client("clock\npipe-open 1\npipe-text 1 17 Y:\\tool.exe\npipe-read 1 10000\nwithin 2000\n"),
+            "pipe-open 1 ok\npipe 1 -> 200 4 01000000\nwithin 2000\ncreated 0\n");
+  const std::string written = ZemE2eReadAll(runCounts);
+  EXPECT_TRUE(written.size() < 100 && written.find("\ty:\\tool.exe\n") != std::string::npos) << written.size();
+  DeleteFileW(runCounts.c_str());
   // A command line: its text lands in the main window's search box and runs.
   const int before = ZemE2eCountInLog("search-submit");
   std::string record = "copy 0 " + Hex32(0);
