@@ -183,22 +183,21 @@ void ProtectStoredToken() {
 
 namespace {
 
-using Refusal = PluginSettings::Refusal;
-
 // The user learns of a refusal in the program, not only in a debugger: a
 // notice in the main window (the UI thread runs every load).
-void TellTheUser(Refusal refusal) {
+void TellTheUser(PluginSettings::Refusal refusal) {
   const ZemHostApi* api = HostApi();
   if (!ZEM_HOST_HAS_SLOT(api, 14) || !api->ShowToast) return;
-  api->ShowToast(HostHandle(), 0, refusal == Refusal::kTokenLost ? kTokenLostNotice : kUnreadableNotice, 3);
+  const bool lost = refusal == PluginSettings::Refusal::kTokenLost;
+  api->ShowToast(HostHandle(), 0, lost ? kTokenLostNotice : kUnreadableNotice, 3);
 }
 
 // Publishes settings that refuse every request; said when the refusal begins.
-void Refuse(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, bool reload) {
-  Refusal refusal = next->refuseAll;
+void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, bool reload) {
+  PluginSettings::Refusal refusal = next->refuseAll;
   Publish(std::move(next));
   if (reload && previous.refuseAll == refusal) return;
-  HostLog(3, refusal == Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
+  HostLog(3, refusal == PluginSettings::Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
   TellTheUser(refusal);
 }
 
@@ -223,8 +222,8 @@ bool LoadSettings(bool reload) {
     next->port = previous->port;
     if (ReadStoredConfig(&stored) == StoreRead::kStoreRead)
       next->port = ParseSettings(picojson::value(stored).serialize(), *previous).port;
-    next->refuseAll = Refusal::kUnreadable;
-    Refuse(std::move(next), *previous, reload);
+    next->refuseAll = PluginSettings::Refusal::kUnreadable;
+    PublishRefusal(std::move(next), *previous, reload);
     return false;
   }
   auto next = std::make_shared<PluginSettings>(ParseSettings(text, *previous));
@@ -235,8 +234,8 @@ bool LoadSettings(bool reload) {
     StoreRead file = ReadStoredConfig(&stored);
     if (file == StoreRead::kStoreUnreadable) {
       if (!reload) {
-        next->refuseAll = Refusal::kUnreadable;
-        Refuse(std::move(next), *previous, reload);
+        next->refuseAll = PluginSettings::Refusal::kUnreadable;
+        PublishRefusal(std::move(next), *previous, reload);
         return false;
       }
       // Whether a token is stored is not known: the one in force stays (or
@@ -245,11 +244,11 @@ bool LoadSettings(bool reload) {
       next->refuseAll = previous->refuseAll;
       HostLog(2, kReloadTokenKeptLine);
     } else if (!ConfigValueText(stored, "令牌").empty()) {
-      next->refuseAll = Refusal::kTokenLost;
+      next->refuseAll = PluginSettings::Refusal::kTokenLost;
     }
   }
-  if (next->refuseAll != Refusal::kNone) {
-    Refuse(std::move(next), *previous, reload);
+  if (next->refuseAll != PluginSettings::Refusal::kNone) {
+    PublishRefusal(std::move(next), *previous, reload);
   } else {
     Publish(std::move(next));
   }
