@@ -158,6 +158,8 @@ bool SaveQuickFilterList() {
   return SaveListFile(kFile, &s.file, merge, QuickFilterListJson);
 }
 
+void SaveQuickFiltersBeforeShutdown() { SaveBeforeShutdown(kFile, QuickFilters().file, SaveQuickFilterList); }
+
 int FindDuplicateQuickFilter(const QuickFilter& c) {
   const std::vector<QuickFilter>& list = QuickFilters().list;
   for (size_t i = 0; i < list.size(); ++i) {

@@ -201,6 +201,53 @@ TEST(Presetbar, AWriteThatFailsIsToldAsAFailureAndTheChangesAreWrittenAtTheNextS
   EXPECT_EQ(now, "{\"条目\":[" + Row(2, "x") + "," + Row(1, "mine1") + "," + Row(3, "y") + "]}");
 }
 
+// A filter a failed write kept: the next command that saves nothing itself
+// or Shutdown writes it; a file still held at Shutdown is told, in the log
+// and a notice, as not saved.
+TEST(Presetbar, AFilterAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
+  const std::string file = "{\"条目\":[" + Row(1, "mine1") + "]}";
+  const std::string saved = "{\"条目\":[" + Row(1, "mine1") + "," + Row(2, "x") + "]}";
+  const std::string warning =
+      "「快捷条件」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), 改动先留着, 下次保存时一起写进文件|2";
+  const std::string lost = "「快捷条件」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
+  struct Case {
+    const char* then;  // a command after the release; null: none
+    bool release;
+    const std::string& beforeShutdown;
+    const std::string& after;
+  } const cases[] = {
+      {nullptr, true, file, saved},
+      {"qf:go:1", true, saved, saved},
+      {nullptr, false, file, file},
+  };
+  for (const Case& c : cases) {
+    SidebarHostRun host(L"presetbar");
+    host.PutData(L"快捷条件", file);
+    HeldFile held(host.DataPath(L"快捷条件"), HeldFile::kReading);
+    ASSERT_TRUE(held.held());
+    std::string before;
+    std::vector<SidebarHostStep> steps = {{nullptr, DropText("x")}};
+    if (c.then) steps.push_back({[&] { held.Release(); }, Command(c.then)});
+    steps.push_back({[&] {
+                       if (c.release) held.Release();
+                       host.ReadData(L"快捷条件", &before);
+                     },
+                     "{\"export\":\"Pump\",\"ms\":1}"});
+    std::string script = Script("", "", "{\"result\":0}");
+    script.insert(1, "\"loop\":true,");
+    const std::string out = host.RunSteps(script, steps);
+    const std::string label = c.then ? c.then : c.release ? "shutdown" : "held";
+    EXPECT_EQ(before, c.beforeShutdown) << label;
+    std::string now;
+    ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
+    EXPECT_EQ(now, c.after) << label << "\n" << out;
+    std::vector<std::string> notices = {warning};
+    if (!c.release) notices.push_back(lost + "|2");
+    EXPECT_EQ(Notices(out), notices) << label << "\n" << out;
+    EXPECT_EQ(out.find("slot Log 2 \"" + lost + "\"") != std::string::npos, !c.release) << label << "\n" << out;
+  }
+}
+
 // A full file held at the start: the nine defaults standing in take the
 // drop, the merge after the release has no room for it. It is refused with
 // the limit notice (not one naming the file's last filter), the file keeps
@@ -232,7 +279,9 @@ TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
   // A folder by the .bak's name: the write of the .bak fails.
   ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"快捷条件.bak").c_str(), nullptr));
   const std::string out = host.Run(Script(DropText("a")));
-  EXPECT_EQ(Notices(out), std::vector<std::string>{"已添加到快捷条件「a」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  // Shutdown tries once more; the .bak still fails, and the loss is told.
+  EXPECT_EQ(Notices(out), (std::vector<std::string>{"已添加到快捷条件「a」；" + Utf8(kUnsavedNoBackup) + "|2",
+                           "「快捷条件」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了|2"})) << out;
   std::string now;
   ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
   EXPECT_EQ(now, "{\"条目\":[oops");

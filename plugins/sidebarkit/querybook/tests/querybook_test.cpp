@@ -150,7 +150,9 @@ TEST(Querybook, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
   // A folder by the .bak's name: the write of the .bak fails.
   ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"保存的搜索.bak").c_str(), nullptr));
   const std::string out = host.Run(Script(Command("ss:save"), Chain("q")));
-  EXPECT_EQ(Notices(out), std::vector<std::string>{"已保存「q」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  // Shutdown tries once more; the .bak still fails, and the loss is told.
+  EXPECT_EQ(Notices(out), (std::vector<std::string>{"已保存「q」；" + Utf8(kUnsavedNoBackup) + "|2",
+                           "「保存的搜索」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了|2"})) << out;
   std::string now;
   ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
   EXPECT_EQ(now, "{\"x\":1}");
@@ -191,6 +193,53 @@ TEST(Querybook, AWriteThatFailsIsToldAsAFailureAndTheSearchIsWrittenAtTheNextSav
   std::string now;
   ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
   EXPECT_EQ(now, "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "," + Entry("3", "qe", "qe") + "]");
+}
+
+// A search a failed write kept: the next command that saves nothing itself
+// or Shutdown writes it; a file still held at Shutdown is told, in the log
+// and a notice, as not saved.
+TEST(Querybook, ASearchAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
+  const std::string file = "[" + Entry("1", "a", "qa") + "]";
+  const std::string saved = "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "]";
+  const std::string warning =
+      "「保存的搜索」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), 改动先留着, 下次保存时一起写进文件|2";
+  const std::string lost = "「保存的搜索」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
+  struct Case {
+    const char* then;  // a command after the release; null: none
+    bool release;
+    const std::string& beforeShutdown;
+    const std::string& after;
+  } const cases[] = {
+      {nullptr, true, file, saved},
+      {"ss:go:1", true, saved, saved},
+      {nullptr, false, file, file},
+  };
+  for (const Case& c : cases) {
+    SidebarHostRun host(L"querybook");
+    host.PutData(L"保存的搜索", file);
+    HeldFile held(host.DataPath(L"保存的搜索"), HeldFile::kReading);
+    ASSERT_TRUE(held.held());
+    std::string before;
+    std::vector<SidebarHostStep> steps = {{nullptr, Command("ss:save")}};
+    if (c.then) steps.push_back({[&] { held.Release(); }, Command(c.then)});
+    steps.push_back({[&] {
+                       if (c.release) held.Release();
+                       host.ReadData(L"保存的搜索", &before);
+                     },
+                     "{\"export\":\"Pump\",\"ms\":1}"});
+    const std::string out = host.RunSteps(
+        "{\"loop\":true,\"extensions\":{\"sidebar.set\":{}," + ChainAnswers({"qd"}) + "},\"calls\":[]}", steps);
+    const std::string label = c.then ? c.then : c.release ? "shutdown" : "held";
+    EXPECT_EQ(before, c.beforeShutdown) << label;
+    std::string now;
+    ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
+    EXPECT_EQ(now, c.after) << label << "\n" << out;
+    std::vector<std::string> notices = {warning};
+    if (!c.release) notices.push_back(lost + "|2");
+    EXPECT_EQ(Notices(out), notices) << label << "\n" << out;
+    EXPECT_EQ(out.find("slot Log 2 \"" + lost + "\"") != std::string::npos, !c.release) << label << "\n" << out;
+    EXPECT_NE(LastPush(out).find("ss:go:2"), std::string::npos) << label;
+  }
 }
 
 // A full file held at the start: the empty list standing in takes the
