@@ -213,10 +213,11 @@ std::wstring FillMark(std::wstring text, const wchar_t* mark, const std::wstring
 }  // namespace
 
 void RunSqlInHost(SqlBuilder* b) {
-  // The SQL leaves a marked row out: run, it would search more (or other
-  // files) than the rows say.
+  // The rows' own SQL leaves a marked row out: run, it would search more (or
+  // other files) than the rows say. A template or a hand edit in the preview
+  // is not the rows' SQL and runs as it is.
   const int32_t marked = FirstMarkedRow(b->state);
-  if (marked >= 0) {
+  if (marked >= 0 && TrimSqlText(b->state.sqlText) == TrimSqlText(BuildSqlText(b->state))) {
     const SqlCondition& row = b->state.conditions[static_cast<size_t>(marked)];
     std::wstring status = SgText("StatusRowInvalid", L"第 {0} 行 ({1}) 生成不了条件, 搜索未执行: {2}");
     status = FillMark(status, L"{0}", std::to_wstring(marked + 1));
@@ -225,6 +226,10 @@ void RunSqlInHost(SqlBuilder* b) {
     Repaint(b);
     return;
   }
+  SendSqlToHost(b);
+}
+
+void SendSqlToHost(SqlBuilder* b) {
   const std::wstring t = TrimSqlText(b->state.sqlText);
   if (t.empty()) {
     b->state.statusText = SgText("StatusEmpty", L"SQL 为空");
