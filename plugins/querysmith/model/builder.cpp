@@ -205,6 +205,18 @@ int32_t FirstMarkedRow(const SqlBuilderState& s) {
 }
 
 namespace {
+// The text with every run of blanks and line breaks as one space, trimmed.
+std::wstring SqlWords(const std::wstring& text) {
+  std::wstring out;
+  bool blank = false;
+  for (wchar_t c : TrimSqlText(text)) {
+    const bool b = c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+    if (!b) out += blank ? std::wstring(L" ") + c : std::wstring(1, c);
+    blank = b;
+  }
+  return out;
+}
+
 std::wstring FillMark(std::wstring text, const wchar_t* mark, const std::wstring& value) {
   const size_t at = text.find(mark);
   if (at != std::wstring::npos) text.replace(at, wcslen(mark), value);
@@ -214,10 +226,10 @@ std::wstring FillMark(std::wstring text, const wchar_t* mark, const std::wstring
 
 void RunSqlInHost(SqlBuilder* b) {
   // The rows' own SQL leaves a marked row out: run, it would search more (or
-  // other files) than the rows say. A template or a hand edit in the preview
-  // is not the rows' SQL and runs as it is.
+  // other files) than the rows say; so does a preview that only spaced it
+  // out. A template or a hand edit in the preview runs as it is.
   const int32_t marked = FirstMarkedRow(b->state);
-  if (marked >= 0 && TrimSqlText(b->state.sqlText) == TrimSqlText(BuildSqlText(b->state))) {
+  if (marked >= 0 && SqlWords(b->state.sqlText) == SqlWords(BuildSqlText(b->state))) {
     const SqlCondition& row = b->state.conditions[static_cast<size_t>(marked)];
     std::wstring status = SgText("StatusRowInvalid", L"第 {0} 行 ({1}) 生成不了条件, 搜索未执行: {2}");
     status = FillMark(status, L"{0}", std::to_wstring(marked + 1));

@@ -368,15 +368,17 @@ TEST(SqlText, AMarkedRowRefusesRunOnlyWhileThePreviewHoldsTheRowsSql) {
       {"template", [](SqlBuilder* b) { ApplySqlTemplate(b, 0); }, true},
       {"hand edit", [&](SqlBuilder* b) { SetPreviewSql(b, hand); }, true},
       {"rows' own", [](SqlBuilder*) {}, false},
-      {"rows' own and a line feed", [](SqlBuilder* b) { SetPreviewSql(b, b->state.sqlText + L"\n"); }, false},
+      {"rows' own, spaced out",
+       [](SqlBuilder* b) {
+         std::wstring spaced = b->state.sqlText;
+         spaced.replace(spaced.find(L'\n'), 1, L" \r\n\n\t");
+         SetPreviewSql(b, spaced + L"\n");
+       },
+       false},
   };
   for (const Case& c : cases) {
     Fixture f;
-    SqlCondition before;
-    before.field = kFieldModTime;
-    before.op = 2;
-    before.value2 = L"2024-1";
-    f.b.state.conditions = {before};
+    f.b.state.conditions = {SqlCondition{0, kFieldModTime, 2, 2, L"", L"2024-1"}};  // before a half-typed day
     RegenerateSql(&f.b);
     c.act(&f.b);
     RunSqlInHost(&f.b);

@@ -193,11 +193,7 @@ TEST_F(Win, KeywordWhileOpenShowsInThePreview) {
 // marked: the keyword's SQL is none of the rows', and it runs.
 TEST_F(Win, AKeywordWhileOpenRunsThoughARowIsMarked) {
   Open(3);
-  SqlCondition before;
-  before.field = kFieldModTime;
-  before.op = 2;
-  before.value2 = L"2024-1";
-  S().conditions[0] = before;
+  S().conditions[0] = SqlCondition{0, kFieldModTime, 2, 2, L"", L"2024-1"};  // before a half-typed day
   Relay();
   ASSERT_EQ(FirstMarkedRow(S()), 0);
   EXPECT_EQ(PluginOnSearchMode("kw-sql", 7, "报告"), 1);

@@ -188,6 +188,37 @@ void HeldFile::Release() {
   handle_ = nullptr;
 }
 
+KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& file, const std::string& bytes,
+                            const std::string& script, const std::function<std::string(SidebarHostRun&)>& change,
+                            const std::string& then, bool release) {
+  KeptChangeRun run;
+  SidebarHostRun host(id);
+  host.PutData(file, bytes);
+  const std::string first = change(host);
+  HeldFile held(host.DataPath(file), HeldFile::kReading);
+  run.held = held.held();
+  if (!run.held) return run;
+  std::vector<SidebarHostStep> steps = {{nullptr, first}};
+  if (!then.empty()) steps.push_back({[&] { held.Release(); }, then});
+  steps.push_back({[&] {
+                     if (release) held.Release();
+                     host.ReadData(file, &run.beforeShutdown);
+                   },
+                   "{\"export\":\"Pump\",\"ms\":1}"});
+  std::string looped = script;
+  looped.insert(1, "\"loop\":true,");
+  run.out = host.RunSteps(looped, steps);
+  host.ReadData(file, &run.after);
+  run.notices = Notices(run.out);
+  const size_t at = run.out.find("slot Log 2 \"" + LostChangeText(Utf8(file)) + "\"");
+  run.lossLogged = at != std::string::npos;
+  return run;
+}
+
+std::string LostChangeText(const std::string& list) {
+  return "「" + list + "」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
+}
+
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix) {
   std::vector<std::string> lines;
   size_t at = 0;

@@ -57,6 +57,25 @@ class HeldFile {
   void* handle_ = nullptr;
 };
 
+// A change a failed write kept, and what comes of it. The list's file is held
+// for reading (the host reads it, cannot replace it) while the command that
+// `change` makes in the test's scratch goes to the host; then with `then` the
+// file is let go and that command sent; with `release` it is let go before
+// the end, else held to Shutdown.
+struct KeptChangeRun {
+  std::string beforeShutdown;  // the file before Shutdown
+  std::string after;           // and after it
+  std::string out;
+  std::vector<std::string> notices;
+  bool held = false;        // the file could be held at all
+  bool lossLogged = false;  // a log line at level 2 telling LostChangeText
+};
+KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& file, const std::string& bytes,
+                            const std::string& script, const std::function<std::string(SidebarHostRun&)>& change,
+                            const std::string& then, bool release);
+// The notice and log text of a change to the list Shutdown could not write.
+std::string LostChangeText(const std::string& list);
+
 // Lines of the output that begin with the prefix, less the prefix.
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix);
 // The JSON string at the start of the text, unquoted ("" when none).

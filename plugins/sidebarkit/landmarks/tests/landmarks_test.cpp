@@ -195,46 +195,36 @@ TEST(Landmarks, AWriteThatFailsIsToldAsAFailureAndThePlaceIsWrittenAtTheNextSave
 // or Shutdown writes it; a file still held at Shutdown is told, in the log
 // and a notice, as not saved.
 TEST(Landmarks, APlaceAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
+  const std::string file = "[" + Place(1, L"C:\\mine1") + "]";
   struct Case {
-    const char* then;  // a command after the release; null: none
+    const char* then;  // a command after the release; "": none
     bool release;
     bool writtenBeforeShutdown, writtenAfter;
   } const cases[] = {
-      {nullptr, true, false, true},
+      {"", true, false, true},
       {"cp:go:2", true, true, true},
-      {nullptr, false, false, false},
+      {"", false, false, false},
   };
   for (const Case& c : cases) {
-    SidebarHostRun host(L"landmarks");
-    const std::string file = "[" + Place(1, L"C:\\mine1") + "]";
-    host.PutData(L"常用位置", file);
-    const std::wstring work = host.Scratch() + L"\\Work";
-    CreateDirectoryW(work.c_str(), nullptr);
+    std::wstring work;
+    const std::string then = *c.then ? "{\"export\":\"OnCommand\",\"command\":\"" + std::string(c.then) + "\"}" : "";
+    const KeptChangeRun run = RunKeptChange(
+        L"landmarks", L"常用位置", file, Script(""),
+        [&](SidebarHostRun& host) {
+          work = host.Scratch() + L"\\Work";
+          CreateDirectoryW(work.c_str(), nullptr);
+          return Drop({work});
+        },
+        then, c.release);
+    const std::string label = *c.then ? c.then : c.release ? "shutdown" : "held";
+    ASSERT_TRUE(run.held) << label;
     const std::string saved = "[" + Place(1, L"C:\\mine1") + "," + AddedPlace(2, work, "Work") + "]";
-    const std::string lost = "「常用位置」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
-    HeldFile held(host.DataPath(L"常用位置"), HeldFile::kReading);
-    ASSERT_TRUE(held.held());
-    std::string before;
-    std::vector<SidebarHostStep> steps = {{nullptr, Drop({work})}};
-    if (c.then) steps.push_back({[&] { held.Release(); }, "{\"export\":\"OnCommand\",\"command\":\"" + std::string(c.then) + "\"}"});
-    steps.push_back({[&] {
-                       if (c.release) held.Release();
-                       host.ReadData(L"常用位置", &before);
-                     },
-                     "{\"export\":\"Pump\",\"ms\":1}"});
-    std::string script = Script("");
-    script.insert(1, "\"loop\":true,");
-    const std::string out = host.RunSteps(script, steps);
-    const std::string label = c.then ? c.then : c.release ? "shutdown" : "held";
-    EXPECT_EQ(before, c.writtenBeforeShutdown ? saved : file) << label;
-    std::string now;
-    ASSERT_TRUE(host.ReadData(L"常用位置", &now));
-    EXPECT_EQ(now, c.writtenAfter ? saved : file) << label << "\n" << out;
-    const std::vector<std::string> notices = Notices(out);
-    ASSERT_EQ(notices.size(), c.release ? 1u : 2u) << label << "\n" << out;
-    EXPECT_EQ(notices[0].find("「常用位置」没保存: 数据文件写不进去"), 0u) << notices[0];
-    if (!c.release) EXPECT_EQ(notices[1], lost + "|2");
-    EXPECT_EQ(out.find("slot Log 2 \"" + lost + "\"") != std::string::npos, !c.release) << label << "\n" << out;
+    EXPECT_EQ(run.beforeShutdown, c.writtenBeforeShutdown ? saved : file) << label;
+    EXPECT_EQ(run.after, c.writtenAfter ? saved : file) << label << "\n" << run.out;
+    ASSERT_EQ(run.notices.size(), c.release ? 1u : 2u) << label << "\n" << run.out;
+    EXPECT_EQ(run.notices[0].find("「常用位置」没保存: 数据文件写不进去"), 0u) << run.notices[0];
+    if (!c.release) EXPECT_EQ(run.notices[1], LostChangeText("常用位置") + "|2");
+    EXPECT_EQ(run.lossLogged, !c.release) << label << "\n" << run.out;
   }
 }
 

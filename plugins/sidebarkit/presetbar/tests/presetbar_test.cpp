@@ -209,42 +209,27 @@ TEST(Presetbar, AFilterAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
   const std::string saved = "{\"条目\":[" + Row(1, "mine1") + "," + Row(2, "x") + "]}";
   const std::string warning =
       "「快捷条件」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), 改动先留着, 下次保存时一起写进文件|2";
-  const std::string lost = "「快捷条件」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
   struct Case {
-    const char* then;  // a command after the release; null: none
+    const char* then;  // a command after the release; "": none
     bool release;
     const std::string& beforeShutdown;
     const std::string& after;
   } const cases[] = {
-      {nullptr, true, file, saved},
+      {"", true, file, saved},
       {"qf:go:1", true, saved, saved},
-      {nullptr, false, file, file},
+      {"", false, file, file},
   };
   for (const Case& c : cases) {
-    SidebarHostRun host(L"presetbar");
-    host.PutData(L"快捷条件", file);
-    HeldFile held(host.DataPath(L"快捷条件"), HeldFile::kReading);
-    ASSERT_TRUE(held.held());
-    std::string before;
-    std::vector<SidebarHostStep> steps = {{nullptr, DropText("x")}};
-    if (c.then) steps.push_back({[&] { held.Release(); }, Command(c.then)});
-    steps.push_back({[&] {
-                       if (c.release) held.Release();
-                       host.ReadData(L"快捷条件", &before);
-                     },
-                     "{\"export\":\"Pump\",\"ms\":1}"});
-    std::string script = Script("", "", "{\"result\":0}");
-    script.insert(1, "\"loop\":true,");
-    const std::string out = host.RunSteps(script, steps);
-    const std::string label = c.then ? c.then : c.release ? "shutdown" : "held";
-    EXPECT_EQ(before, c.beforeShutdown) << label;
-    std::string now;
-    ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
-    EXPECT_EQ(now, c.after) << label << "\n" << out;
+    const KeptChangeRun run = RunKeptChange(L"presetbar", L"快捷条件", file, Script("", "", "{\"result\":0}"),
+                                            [](SidebarHostRun&) { return DropText("x"); }, *c.then ? Command(c.then) : "", c.release);
+    const std::string label = *c.then ? c.then : c.release ? "shutdown" : "held";
+    ASSERT_TRUE(run.held) << label;
+    EXPECT_EQ(run.beforeShutdown, c.beforeShutdown) << label;
+    EXPECT_EQ(run.after, c.after) << label << "\n" << run.out;
     std::vector<std::string> notices = {warning};
-    if (!c.release) notices.push_back(lost + "|2");
-    EXPECT_EQ(Notices(out), notices) << label << "\n" << out;
-    EXPECT_EQ(out.find("slot Log 2 \"" + lost + "\"") != std::string::npos, !c.release) << label << "\n" << out;
+    if (!c.release) notices.push_back(LostChangeText("快捷条件") + "|2");
+    EXPECT_EQ(run.notices, notices) << label << "\n" << run.out;
+    EXPECT_EQ(run.lossLogged, !c.release) << label << "\n" << run.out;
   }
 }
 

@@ -203,42 +203,29 @@ TEST(Querybook, ASearchAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
   const std::string saved = "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "]";
   const std::string warning =
       "「保存的搜索」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), 改动先留着, 下次保存时一起写进文件|2";
-  const std::string lost = "「保存的搜索」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
   struct Case {
-    const char* then;  // a command after the release; null: none
+    const char* then;  // a command after the release; "": none
     bool release;
     const std::string& beforeShutdown;
     const std::string& after;
   } const cases[] = {
-      {nullptr, true, file, saved},
+      {"", true, file, saved},
       {"ss:go:1", true, saved, saved},
-      {nullptr, false, file, file},
+      {"", false, file, file},
   };
   for (const Case& c : cases) {
-    SidebarHostRun host(L"querybook");
-    host.PutData(L"保存的搜索", file);
-    HeldFile held(host.DataPath(L"保存的搜索"), HeldFile::kReading);
-    ASSERT_TRUE(held.held());
-    std::string before;
-    std::vector<SidebarHostStep> steps = {{nullptr, Command("ss:save")}};
-    if (c.then) steps.push_back({[&] { held.Release(); }, Command(c.then)});
-    steps.push_back({[&] {
-                       if (c.release) held.Release();
-                       host.ReadData(L"保存的搜索", &before);
-                     },
-                     "{\"export\":\"Pump\",\"ms\":1}"});
-    const std::string out = host.RunSteps(
-        "{\"loop\":true,\"extensions\":{\"sidebar.set\":{}," + ChainAnswers({"qd"}) + "},\"calls\":[]}", steps);
-    const std::string label = c.then ? c.then : c.release ? "shutdown" : "held";
-    EXPECT_EQ(before, c.beforeShutdown) << label;
-    std::string now;
-    ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
-    EXPECT_EQ(now, c.after) << label << "\n" << out;
+    const KeptChangeRun run =
+        RunKeptChange(L"querybook", L"保存的搜索", file, Script("", ChainAnswers({"qd"})),
+                      [](SidebarHostRun&) { return Command("ss:save"); }, *c.then ? Command(c.then) : "", c.release);
+    const std::string label = *c.then ? c.then : c.release ? "shutdown" : "held";
+    ASSERT_TRUE(run.held) << label;
+    EXPECT_EQ(run.beforeShutdown, c.beforeShutdown) << label;
+    EXPECT_EQ(run.after, c.after) << label << "\n" << run.out;
     std::vector<std::string> notices = {warning};
-    if (!c.release) notices.push_back(lost + "|2");
-    EXPECT_EQ(Notices(out), notices) << label << "\n" << out;
-    EXPECT_EQ(out.find("slot Log 2 \"" + lost + "\"") != std::string::npos, !c.release) << label << "\n" << out;
-    EXPECT_NE(LastPush(out).find("ss:go:2"), std::string::npos) << label;
+    if (!c.release) notices.push_back(LostChangeText("保存的搜索") + "|2");
+    EXPECT_EQ(run.notices, notices) << label << "\n" << run.out;
+    EXPECT_EQ(run.lossLogged, !c.release) << label << "\n" << run.out;
+    EXPECT_NE(LastPush(run.out).find("ss:go:2"), std::string::npos) << label;
   }
 }
 
