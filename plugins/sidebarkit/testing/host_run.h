@@ -57,24 +57,34 @@ class HeldFile {
   void* handle_ = nullptr;
 };
 
-// A change a failed write kept, and what comes of it. The list's file is held
-// for reading (the host reads it, cannot replace it) while the command that
-// `change` makes in the test's scratch goes to the host; then with `then` the
-// file is let go and that command sent; with `release` it is let go before
-// the end, else held to Shutdown.
+// The three ways a change a failed write kept goes on: the file let go,
+// then Shutdown; let go, then a command that saves nothing itself; held to
+// Shutdown.
+struct KeptChangeCase {
+  const char* name;
+  bool command;  // the plug-in's notice-less command after the release
+  bool release;  // let go before the end
+  bool writtenBeforeShutdown, writtenAfter;
+};
+extern const KeptChangeCase kKeptChangeCases[3];
 struct KeptChangeRun {
   std::string beforeShutdown;  // the file before Shutdown
   std::string after;           // and after it
   std::string out;
-  std::vector<std::string> notices;
-  bool held = false;        // the file could be held at all
-  bool lossLogged = false;  // a log line at level 2 telling LostChangeText
 };
-KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& file, const std::string& bytes,
+// The list's file (bytes `file`) is held for reading (the host reads it,
+// cannot replace it) while the change that `change` makes in the test's
+// scratch goes to the host; then the case goes on, `command` being the
+// plug-in's notice-less command.
+KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& list, const std::string& file,
                             const std::string& script, const std::function<std::string(SidebarHostRun&)>& change,
-                            const std::string& then, bool release);
-// The notice and log text of a change to the list Shutdown could not write.
-std::string LostChangeText(const std::string& list);
+                            const KeptChangeCase& c, const std::string& command);
+// What differs from the case's outcome: the file before and after Shutdown
+// (`saved` once written), the notices (the failed write's warning naming the
+// list; held to the end, also the loss) and the loss's log line. Empty when
+// nothing does.
+std::string KeptChangeMismatch(const KeptChangeRun& run, const KeptChangeCase& c, const std::wstring& list,
+                               const std::string& file, const std::string& saved);
 
 // Lines of the output that begin with the prefix, less the prefix.
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix);

@@ -196,18 +196,8 @@ TEST(Landmarks, AWriteThatFailsIsToldAsAFailureAndThePlaceIsWrittenAtTheNextSave
 // and a notice, as not saved.
 TEST(Landmarks, APlaceAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
   const std::string file = "[" + Place(1, L"C:\\mine1") + "]";
-  struct Case {
-    const char* then;  // a command after the release; "": none
-    bool release;
-    bool writtenBeforeShutdown, writtenAfter;
-  } const cases[] = {
-      {"", true, false, true},
-      {"cp:go:2", true, true, true},
-      {"", false, false, false},
-  };
-  for (const Case& c : cases) {
+  for (const KeptChangeCase& c : kKeptChangeCases) {
     std::wstring work;
-    const std::string then = *c.then ? "{\"export\":\"OnCommand\",\"command\":\"" + std::string(c.then) + "\"}" : "";
     const KeptChangeRun run = RunKeptChange(
         L"landmarks", L"常用位置", file, Script(""),
         [&](SidebarHostRun& host) {
@@ -215,16 +205,9 @@ TEST(Landmarks, APlaceAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
           CreateDirectoryW(work.c_str(), nullptr);
           return Drop({work});
         },
-        then, c.release);
-    const std::string label = *c.then ? c.then : c.release ? "shutdown" : "held";
-    ASSERT_TRUE(run.held) << label;
+        c, "{\"export\":\"OnCommand\",\"command\":\"cp:go:2\"}");
     const std::string saved = "[" + Place(1, L"C:\\mine1") + "," + AddedPlace(2, work, "Work") + "]";
-    EXPECT_EQ(run.beforeShutdown, c.writtenBeforeShutdown ? saved : file) << label;
-    EXPECT_EQ(run.after, c.writtenAfter ? saved : file) << label << "\n" << run.out;
-    ASSERT_EQ(run.notices.size(), c.release ? 1u : 2u) << label << "\n" << run.out;
-    EXPECT_EQ(run.notices[0].find("「常用位置」没保存: 数据文件写不进去"), 0u) << run.notices[0];
-    if (!c.release) EXPECT_EQ(run.notices[1], LostChangeText("常用位置") + "|2");
-    EXPECT_EQ(run.lossLogged, !c.release) << label << "\n" << run.out;
+    EXPECT_EQ(KeptChangeMismatch(run, c, L"常用位置", file, saved), "") << c.name << "\n" << run.out;
   }
 }
 

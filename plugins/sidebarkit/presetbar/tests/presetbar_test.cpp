@@ -207,29 +207,10 @@ TEST(Presetbar, AWriteThatFailsIsToldAsAFailureAndTheChangesAreWrittenAtTheNextS
 TEST(Presetbar, AFilterAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
   const std::string file = "{\"条目\":[" + Row(1, "mine1") + "]}";
   const std::string saved = "{\"条目\":[" + Row(1, "mine1") + "," + Row(2, "x") + "]}";
-  const std::string warning =
-      "「快捷条件」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), 改动先留着, 下次保存时一起写进文件|2";
-  struct Case {
-    const char* then;  // a command after the release; "": none
-    bool release;
-    const std::string& beforeShutdown;
-    const std::string& after;
-  } const cases[] = {
-      {"", true, file, saved},
-      {"qf:go:1", true, saved, saved},
-      {"", false, file, file},
-  };
-  for (const Case& c : cases) {
+  for (const KeptChangeCase& c : kKeptChangeCases) {
     const KeptChangeRun run = RunKeptChange(L"presetbar", L"快捷条件", file, Script("", "", "{\"result\":0}"),
-                                            [](SidebarHostRun&) { return DropText("x"); }, *c.then ? Command(c.then) : "", c.release);
-    const std::string label = *c.then ? c.then : c.release ? "shutdown" : "held";
-    ASSERT_TRUE(run.held) << label;
-    EXPECT_EQ(run.beforeShutdown, c.beforeShutdown) << label;
-    EXPECT_EQ(run.after, c.after) << label << "\n" << run.out;
-    std::vector<std::string> notices = {warning};
-    if (!c.release) notices.push_back(LostChangeText("快捷条件") + "|2");
-    EXPECT_EQ(run.notices, notices) << label << "\n" << run.out;
-    EXPECT_EQ(run.lossLogged, !c.release) << label << "\n" << run.out;
+                                            [](SidebarHostRun&) { return DropText("x"); }, c, Command("qf:go:1"));
+    EXPECT_EQ(KeptChangeMismatch(run, c, L"快捷条件", file, saved), "") << c.name << "\n" << run.out;
   }
 }
 

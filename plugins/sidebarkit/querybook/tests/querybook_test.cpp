@@ -201,31 +201,12 @@ TEST(Querybook, AWriteThatFailsIsToldAsAFailureAndTheSearchIsWrittenAtTheNextSav
 TEST(Querybook, ASearchAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
   const std::string file = "[" + Entry("1", "a", "qa") + "]";
   const std::string saved = "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "]";
-  const std::string warning =
-      "「保存的搜索」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), 改动先留着, 下次保存时一起写进文件|2";
-  struct Case {
-    const char* then;  // a command after the release; "": none
-    bool release;
-    const std::string& beforeShutdown;
-    const std::string& after;
-  } const cases[] = {
-      {"", true, file, saved},
-      {"ss:go:1", true, saved, saved},
-      {"", false, file, file},
-  };
-  for (const Case& c : cases) {
+  for (const KeptChangeCase& c : kKeptChangeCases) {
     const KeptChangeRun run =
         RunKeptChange(L"querybook", L"保存的搜索", file, Script("", ChainAnswers({"qd"})),
-                      [](SidebarHostRun&) { return Command("ss:save"); }, *c.then ? Command(c.then) : "", c.release);
-    const std::string label = *c.then ? c.then : c.release ? "shutdown" : "held";
-    ASSERT_TRUE(run.held) << label;
-    EXPECT_EQ(run.beforeShutdown, c.beforeShutdown) << label;
-    EXPECT_EQ(run.after, c.after) << label << "\n" << run.out;
-    std::vector<std::string> notices = {warning};
-    if (!c.release) notices.push_back(LostChangeText("保存的搜索") + "|2");
-    EXPECT_EQ(run.notices, notices) << label << "\n" << run.out;
-    EXPECT_EQ(run.lossLogged, !c.release) << label << "\n" << run.out;
-    EXPECT_NE(LastPush(run.out).find("ss:go:2"), std::string::npos) << label;
+                      [](SidebarHostRun&) { return Command("ss:save"); }, c, Command("ss:go:1"));
+    EXPECT_EQ(KeptChangeMismatch(run, c, L"保存的搜索", file, saved), "") << c.name << "\n" << run.out;
+    EXPECT_NE(LastPush(run.out).find("ss:go:2"), std::string::npos) << c.name;
   }
 }
 
