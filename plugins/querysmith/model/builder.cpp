@@ -205,14 +205,17 @@ int32_t FirstMarkedRow(const SqlBuilderState& s) {
 }
 
 namespace {
-// The text with every run of blanks and line breaks as one space, trimmed.
+// The text with every run of blanks and line breaks as one space, trimmed;
+// inside quotes ('...', "...") every blank stays, for there it is searched.
 std::wstring SqlWords(const std::wstring& text) {
   std::wstring out;
   bool blank = false;
+  wchar_t quote = 0;
   for (wchar_t c : TrimSqlText(text)) {
-    const bool b = c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+    const bool b = !quote && (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n');
     if (!b) out += blank ? std::wstring(L" ") + c : std::wstring(1, c);
     blank = b;
+    if (c == L'\'' || c == L'"') quote = !quote ? c : quote == c ? 0 : quote;
   }
   return out;
 }

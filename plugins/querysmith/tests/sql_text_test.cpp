@@ -357,9 +357,18 @@ TEST(SqlText, ARowWhoseTextMakesNoConditionIsMarkedAndRunRefuses) {
 }
 
 // A marked row refuses only the rows' own SQL: a template or a hand edit in
-// the preview is what Run sends, as it is.
+// the preview is what Run sends, as it is. Blanks count only inside quotes.
 TEST(SqlText, AMarkedRowRefusesRunOnlyWhileThePreviewHoldsTheRowsSql) {
   const std::wstring hand = L"SELECT * FROM alltable WHERE ModTime < '2024-02-01'";
+  // The FName row's text in the preview, its quote doubled.
+  const std::wstring literal = L"it''s a b";
+  auto edit = [&](const wchar_t* to) {
+    return [&, to](SqlBuilder* b) {
+      std::wstring t = b->state.sqlText;
+      t.replace(t.find(literal), literal.size(), to);
+      SetPreviewSql(b, t);
+    };
+  };
   struct Case {
     const char* door;
     std::function<void(SqlBuilder*)> act;
@@ -375,19 +384,31 @@ TEST(SqlText, AMarkedRowRefusesRunOnlyWhileThePreviewHoldsTheRowsSql) {
          SetPreviewSql(b, spaced + L"\n");
        },
        false},
+      {"blanks beside a quote",
+       [](SqlBuilder* b) {
+         std::wstring t = b->state.sqlText;
+         t.replace(t.find(L"LIKE '"), 6, L"LIKE \n\t'");
+         SetPreviewSql(b, t);
+       },
+       false},
+      {"a quote's blank doubled", edit(L"it''s a  b"), true},
+      {"a quote's blank made a line break", edit(L"it''s a\nb"), true},
   };
   for (const Case& c : cases) {
     Fixture f;
-    f.b.state.conditions = {SqlCondition{0, kFieldModTime, 2, 2, L"", L"2024-1"}};  // before a half-typed day
+    f.b.state.conditions = {SqlCondition{0, kFieldModTime, 2, 2, L"", L"2024-1"},  // before a half-typed day
+                            SqlCondition{0, kFieldFName, 0, 2, L"it's a b"}};
     RegenerateSql(&f.b);
     c.act(&f.b);
+    const std::wstring preview = TrimSqlText(f.b.state.sqlText);
     RunSqlInHost(&f.b);
     if (!c.runs) {
       EXPECT_TRUE(f.platform.searchTextCalls.empty()) << c.door;
       EXPECT_EQ(f.b.state.statusText.find(L"第 1 行 (修改时间) 生成不了条件, 搜索未执行"), 0u) << c.door;
       continue;
     }
-    const std::wstring sent = std::string(c.door) == "template" ? TemplateSql(0, f.b.state.fileTypes) : hand;
+    const std::string door = c.door;
+    const std::wstring sent = door == "template" ? TemplateSql(0, f.b.state.fileTypes) : door == "hand edit" ? hand : preview;
     ASSERT_EQ(f.platform.searchTextCalls.size(), 1u) << c.door;
     EXPECT_EQ(f.platform.searchTextCalls[0].text, WideToUtf8(sent)) << c.door;
     EXPECT_EQ(f.b.state.statusText, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)") << c.door;
