@@ -113,8 +113,8 @@ bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::fu
                   const std::function<std::string()>& serialise);
 // Held through a command: when the command saved nothing itself and a change
 // is pending, its end saves once more and publishes what was written (a
-// merge may have changed the list). A failure is not told again: the
-// change's own notice said it. At the end, not the start: a merge gives the
+// merge may have changed the list) and what the merge refused. A failure is
+// not told again: the change's own notice said it. At the end, not the start: a merge gives the
 // entries of the file new ids, and the command's id names the old one.
 class SidebarSaveChance {
  public:
@@ -130,7 +130,8 @@ class SidebarSaveChance {
   uint64_t saves_;
 };
 // Shutdown's last try at a pending change; when it fails too, the log and a
-// notice say the change to that list is lost.
+// notice say the change to that list is lost, as they say what its merge
+// refused.
 void SaveBeforeShutdown(const std::wstring& list, const SidebarListFile& file, const std::function<bool()>& save);
 // A change that could not be written: the reason goes with the plug-in's
 // next notice (ShowHostNotice appends it and shows a warning), or alone

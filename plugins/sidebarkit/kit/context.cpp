@@ -153,6 +153,8 @@ SidebarSaveChance::~SidebarSaveChance() {
   if (g_saves != saves_ || !file_.pending) return;
   if (save_()) {
     publish_();
+    // What the merge with the file had no room for.
+    ShowUnsavedNotice(0);
     return;
   }
   g_unsaved.clear();
@@ -160,10 +162,13 @@ SidebarSaveChance::~SidebarSaveChance() {
 }
 
 void SaveBeforeShutdown(const std::wstring& list, const SidebarListFile& file, const std::function<bool()>& save) {
-  if (!file.pending || save()) return;
+  if (!file.pending) return;
+  // Written, the merge with the file may still have left entries out.
+  const std::wstring text =
+      save() ? g_refused : L"「" + list + L"」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
   g_unsaved.clear();
   g_refused.clear();
-  const std::wstring text = L"「" + list + L"」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
+  if (text.empty()) return;
   if (HasSlot(23) && g_context.host->Log) g_context.host->Log(g_context.handle, 2, EncodeUtf8(text).c_str());
   ShowHostNotice(0, text, 2);
 }

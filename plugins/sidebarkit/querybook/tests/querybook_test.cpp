@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,23 +214,61 @@ TEST(Querybook, ASearchAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
 // A full file held at the start: the empty list standing in takes the
 // search, the merge after the release has no room for it. It is refused with
 // the limit notice and the file keeps its 60.
-TEST(Querybook, ASearchSavedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+std::string FullSearchFile() {
   std::string file = "[";
   for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Entry(std::to_string(i), "e", "x" + std::to_string(i));
-  file += "]";
+  return file + "]";
+}
+// The host over FullSearchFile held (unreadable) from the start, the current
+// search "new one"; `steps` are given the hold to release. The file after
+// the run goes to `now`.
+std::string RunOverAHeldFullFile(const std::function<std::vector<SidebarHostStep>(HeldFile*)>& steps,
+                                 std::string* now) {
   SidebarHostRun host(L"querybook");
-  host.PutData(L"保存的搜索", file);
+  host.PutData(L"保存的搜索", FullSearchFile());
   HeldFile held(host.DataPath(L"保存的搜索"));
-  ASSERT_TRUE(held.held());
+  if (!held.held()) return "the file could not be held";
   std::string script = Script("", Chain("new one"));
   script.insert(1, "\"loop\":true,");
-  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, Command("ss:save")}});
+  const std::string out = host.RunSteps(script, steps(&held));
+  if (!host.ReadData(L"保存的搜索", now)) now->clear();
+  return out;
+}
+
+TEST(Querybook, ASearchSavedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string now;
+  const std::string out = RunOverAHeldFullFile(
+      [](HeldFile* held) { return std::vector<SidebarHostStep>{{[held] { held->Release(); }, Command("ss:save")}}; },
+      &now);
   EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
   EXPECT_EQ(Notices(out), std::vector<std::string>{"保存的搜索最多 60 条, 先删几条|2"}) << out;
-  std::string now;
-  ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
-  EXPECT_EQ(now, file);
+  EXPECT_EQ(now, FullSearchFile());
   EXPECT_EQ(LastPush(out).find("new one"), std::string::npos) << LastPush(out);
+}
+
+// The same refusal when the merge comes later: the search saved while the
+// full file could not be read is merged by the next command that saves
+// nothing itself, or by Shutdown's last try; the limit notice still says it
+// was left out (at Shutdown, the log too).
+TEST(Querybook, ASearchKeptWhileAFullFileWasHeldIsRefusedWithTheLimitNoticeWhenALaterTryMerges) {
+  const std::string limit = "保存的搜索最多 60 条, 先删几条";
+  for (const bool command : {true, false}) {
+    std::string now;
+    const std::string out = RunOverAHeldFullFile(
+        [command](HeldFile* held) {
+          return std::vector<SidebarHostStep>{
+              {nullptr, Command("ss:save")},
+              {[held] { held->Release(); }, command ? Command("ss:go:1") : "{\"export\":\"Pump\",\"ms\":1}"}};
+        },
+        &now);
+    const std::vector<std::string> told = Notices(out);
+    EXPECT_EQ(told.size(), 2u) << (command ? "command" : "Shutdown") << "\n" << out;
+    if (told.size() != 2u) continue;
+    EXPECT_EQ(told[0], "已保存「new one」；" + Utf8(kUnsavedUnreadable) + "|2") << command;
+    EXPECT_EQ(told[1], limit + "|2") << command;
+    EXPECT_EQ(out.find("slot Log 2 \"" + limit + "\"") != std::string::npos, !command) << out;
+    EXPECT_EQ(now, FullSearchFile()) << command;
+  }
 }
 
 TEST(Querybook, NamesWithQuotesBackslashesAndLineBreaksAreEscapedAndReadBackEqual) {
