@@ -106,6 +106,8 @@ void LoadOrFillPlaces() {
     s.file.unreadBytes = text;
   }
   SaveEntryFile();
+  // The defaults are no change of the user's: unwritten, they are not lost.
+  s.file.pending = false;
 }
 
 int AddOnePlace(const std::wstring& raw, std::wstring* title) {

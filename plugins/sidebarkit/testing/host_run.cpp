@@ -244,6 +244,27 @@ std::string KeptChangeMismatch(const KeptChangeRun& run, const KeptChangeCase& c
   return why;
 }
 
+const StartWriteCase kStartWriteCases[2] = {
+    {"not a list, its .bak blocked", L".bak", true},
+    {"a first start, its write blocked", L".tmp", false},
+};
+
+std::string StartWriteFailureMismatch(const std::wstring& id, const std::wstring& list, const std::string& notAList,
+                                      const StartWriteCase& c, const std::string& script) {
+  SidebarHostRun host(id);
+  if (c.notAList) host.PutData(list, notAList);
+  CreateDirectoryW(host.DataPath(L"").c_str(), nullptr);
+  if (!CreateDirectoryW(host.DataPath(list + c.blocked).c_str(), nullptr)) return "the write could not be blocked";
+  const std::string out = host.Run(script);
+  std::string why;
+  if (out.find("丢了") != std::string::npos) why += "a loss is told\n";
+  for (const std::string& n : Notices(out)) why += "notice [" + n + "]\n";
+  std::string now;
+  const bool there = host.ReadData(list, &now);
+  if (there != c.notAList || (there && now != notAList)) why += "the file is " + (there ? now : "gone") + "\n";
+  return why.empty() ? why : why + out;
+}
+
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix) {
   std::vector<std::string> lines;
   size_t at = 0;

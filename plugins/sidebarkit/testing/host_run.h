@@ -86,6 +86,21 @@ KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& list, co
 std::string KeptChangeMismatch(const KeptChangeRun& run, const KeptChangeCase& c, const std::wstring& list,
                                const std::string& file, const std::string& saved);
 
+// The two starts whose own write fails (a folder by the list's name and the
+// suffix in the data folder): a file that is not a list, its .bak blocked;
+// a first start, its write blocked.
+struct StartWriteCase {
+  const char* name;
+  const wchar_t* blocked;  // the suffix of the folder's name
+  bool notAList;           // else no file at the start
+};
+extern const StartWriteCase kStartWriteCases[2];
+// Such a start (`notAList` the plug-in's bytes that are not a list) and no
+// change after it: what differs from nothing told (no loss in a notice or
+// the log) and the file as it was. Empty when nothing does.
+std::string StartWriteFailureMismatch(const std::wstring& id, const std::wstring& list, const std::string& notAList,
+                                      const StartWriteCase& c, const std::string& script);
+
 // Lines of the output that begin with the prefix, less the prefix.
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix);
 // The JSON string at the start of the text, unquoted ("" when none).

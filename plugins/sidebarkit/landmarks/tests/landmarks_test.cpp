@@ -235,6 +235,14 @@ TEST(Landmarks, APlaceAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
   EXPECT_EQ(LastPush(out).find("\"Work\""), std::string::npos) << LastPush(out);
 }
 
+// The start's own write (the defaults, or a file made over) is no change of
+// the user's: when it fails and nothing else changes, Shutdown's try fails
+// too but tells no loss, and the file stays as it was.
+TEST(Landmarks, AStartWhoseOwnWriteFailsTellsNoLossAtShutdown) {
+  for (const StartWriteCase& c : kStartWriteCases)
+    EXPECT_EQ(StartWriteFailureMismatch(L"landmarks", L"常用位置", "x", c, Script("")), "") << c.name;
+}
+
 // When the .bak of a file that is not a list cannot be written, the
 // defaults do not replace the file, at the start or at a change.
 TEST(Landmarks, WhenTheBakCannotBeWrittenTheUnreadFileStays) {

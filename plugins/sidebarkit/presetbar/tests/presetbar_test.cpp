@@ -237,6 +237,14 @@ TEST(Presetbar, AFilterAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
   EXPECT_EQ(LastPush(out).find("\"new\""), std::string::npos) << LastPush(out);
 }
 
+// The start's own write (the defaults, or a file made over) is no change of
+// the user's: when it fails and nothing else changes, Shutdown's try fails
+// too but tells no loss, and the file stays as it was.
+TEST(Presetbar, AStartWhoseOwnWriteFailsTellsNoLossAtShutdown) {
+  for (const StartWriteCase& c : kStartWriteCases)
+    EXPECT_EQ(StartWriteFailureMismatch(L"presetbar", L"快捷条件", "{\"条目\":[oops", c, Script("")), "") << c.name;
+}
+
 // When the .bak of a file that did not parse cannot be written, the file is
 // not replaced either.
 TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
