@@ -98,6 +98,9 @@ struct SidebarListFile {
   // heldFrom on were made meanwhile.
   bool held = false;
   int64_t heldFrom = 0;
+  // A change the last save did not write (its notice said it is kept): the
+  // next command and Shutdown try again.
+  bool pending = false;
 };
 // Writes the list: a held file is read again first (nothing is written
 // while it still cannot be read; once it reads, merge gets its bytes, loads
@@ -108,6 +111,28 @@ struct SidebarListFile {
 // earlier save noted is dropped first.
 bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
                   const std::function<std::string()>& serialise);
+// Held through a command: when the command saved nothing itself and a change
+// is pending, its end saves once more and publishes what was written (a
+// merge may have changed the list) and what the merge refused. A failure is
+// not told again: the change's own notice said it. At the end, not the start: a merge gives the
+// entries of the file new ids, and the command's id names the old one.
+class SidebarSaveChance {
+ public:
+  SidebarSaveChance(const SidebarListFile& file, std::function<bool()> save, std::function<void()> publish);
+  ~SidebarSaveChance();
+  SidebarSaveChance(const SidebarSaveChance&) = delete;
+  SidebarSaveChance& operator=(const SidebarSaveChance&) = delete;
+
+ private:
+  const SidebarListFile& file_;
+  std::function<bool()> save_;
+  std::function<void()> publish_;
+  uint64_t saves_;
+};
+// Shutdown's last try at a pending change; when it fails too, the log and a
+// notice say the change to that list is lost, as they say what its merge
+// refused.
+void SaveBeforeShutdown(const std::wstring& list, const SidebarListFile& file, const std::function<bool()>& save);
 // A change that could not be written: the reason goes with the plug-in's
 // next notice (ShowHostNotice appends it and shows a warning), or alone
 // through ShowUnsavedNotice.

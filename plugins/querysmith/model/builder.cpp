@@ -205,6 +205,21 @@ int32_t FirstMarkedRow(const SqlBuilderState& s) {
 }
 
 namespace {
+// The text with every run of blanks and line breaks as one space, trimmed;
+// inside quotes ('...', "...") every blank stays, for there it is searched.
+std::wstring SqlWords(const std::wstring& text) {
+  std::wstring out;
+  bool blank = false;
+  wchar_t quote = 0;
+  for (wchar_t c : TrimSqlText(text)) {
+    const bool b = !quote && (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n');
+    if (!b) out += blank ? std::wstring(L" ") + c : std::wstring(1, c);
+    blank = b;
+    if (c == L'\'' || c == L'"') quote = !quote ? c : quote == c ? 0 : quote;
+  }
+  return out;
+}
+
 std::wstring FillMark(std::wstring text, const wchar_t* mark, const std::wstring& value) {
   const size_t at = text.find(mark);
   if (at != std::wstring::npos) text.replace(at, wcslen(mark), value);
@@ -213,10 +228,11 @@ std::wstring FillMark(std::wstring text, const wchar_t* mark, const std::wstring
 }  // namespace
 
 void RunSqlInHost(SqlBuilder* b) {
-  // The SQL leaves a marked row out: run, it would search more (or other
-  // files) than the rows say.
+  // The rows' own SQL leaves a marked row out: run, it would search more (or
+  // other files) than the rows say; so does a preview that only spaced it
+  // out. A template or a hand edit in the preview runs as it is.
   const int32_t marked = FirstMarkedRow(b->state);
-  if (marked >= 0) {
+  if (marked >= 0 && SqlWords(b->state.sqlText) == SqlWords(BuildSqlText(b->state))) {
     const SqlCondition& row = b->state.conditions[static_cast<size_t>(marked)];
     std::wstring status = SgText("StatusRowInvalid", L"第 {0} 行 ({1}) 生成不了条件, 搜索未执行: {2}");
     status = FillMark(status, L"{0}", std::to_wstring(marked + 1));
@@ -225,6 +241,10 @@ void RunSqlInHost(SqlBuilder* b) {
     Repaint(b);
     return;
   }
+  SendSqlToHost(b);
+}
+
+void SendSqlToHost(SqlBuilder* b) {
   const std::wstring t = TrimSqlText(b->state.sqlText);
   if (t.empty()) {
     b->state.statusText = SgText("StatusEmpty", L"SQL 为空");

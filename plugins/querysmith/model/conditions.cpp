@@ -319,7 +319,21 @@ std::wstring EscapeBackslashes(const std::wstring& text) {
   return out;
 }
 
-std::wstring ConditionToSql(const SqlCondition& row) {
+namespace {
+// The row as its box draws it: an empty Size, FAttr or Score value stands for
+// the default shown in its place, so the row searches what it shows.
+const SqlCondition& AsShown(const SqlCondition& row, SqlCondition* filled) {
+  const wchar_t* shown = DefaultValueText(row.field);
+  if (!row.value.empty() || !*shown) return row;
+  *filled = row;
+  filled->value = shown;
+  return *filled;
+}
+}  // namespace
+
+std::wstring ConditionToSql(const SqlCondition& typed) {
+  SqlCondition filled;
+  const SqlCondition& row = AsShown(typed, &filled);
   const int32_t kind = KindOf(row.field);
   const std::wstring op = OperatorSql(kind, row.op);
   const std::wstring column = FieldColumn(kind);
@@ -401,7 +415,9 @@ std::wstring ConditionToSql(const SqlCondition& row) {
   }
 }
 
-std::wstring ConditionProblem(const SqlCondition& row) {
+std::wstring ConditionProblem(const SqlCondition& typed) {
+  SqlCondition filled;
+  const SqlCondition& row = AsShown(typed, &filled);
   const int32_t kind = KindOf(row.field);
   switch (kind) {
     case kFieldSize:

@@ -130,7 +130,7 @@ std::wstring PresetLabel(int32_t preset);
 // Value-field placeholder of a kind (localised); empty for kinds without one.
 std::wstring PlaceholderText(int32_t field);
 // What an empty, unfocused value field shows as its default ("100", "[SH]",
-// "80"); empty for other kinds.
+// "80"), and what the row then searches; empty for other kinds.
 const wchar_t* DefaultValueText(int32_t field);
 
 std::wstring QuoteSqlText(const std::wstring& text);
@@ -230,8 +230,12 @@ void CopySqlToClipboard(SqlBuilder* b);
 void CheckRunOutcome(SqlBuilder* b);
 // The first row ConditionProblem marks; -1 for none.
 int32_t FirstMarkedRow(const SqlBuilderState& state);
-// Refused, with a status naming the row, while a row is marked.
+// Refused, with a status naming the row, while a row is marked and the
+// preview holds the rows' own SQL; otherwise SendSqlToHost.
 void RunSqlInHost(SqlBuilder* b);
+// Hands sqlText to the search window and runs it there, whatever the rows
+// say: the kw-sql mode's SQL is never theirs.
+void SendSqlToHost(SqlBuilder* b);
 void Repaint(SqlBuilder* b);
 
 // ---- Templates ----

@@ -110,7 +110,7 @@ int32_t PluginOnSearchMode(const char* mode, ZemWindowToken token, const char* t
     if (token) b.state.windowToken = token;
     SetPreviewSql(&b, sql);
     b.state.statusText = SgText("StatusRun", L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)");
-    RunSqlInHost(&b);
+    SendSqlToHost(&b);
     RepaintBuilderWindow();
     return 1;
   }

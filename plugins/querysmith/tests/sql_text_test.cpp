@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "plugins/querysmith/tests/fake_platform.h"
 #include "plugins/querysmith/tests/golden_cases.h"
@@ -321,12 +322,12 @@ TEST(SqlText, ARowWhoseTextMakesNoConditionIsMarkedAndRunRefuses) {
       {{0, kFieldExt, 2, 2, L".."}, L"没有扩展名 (只有点、空格或逗号)"},
       {{0, kFieldExt, 1, 2, L" , ，"}, L"没有扩展名 (只有点、空格或逗号)"},
       {{0, kFieldSize, 7, 2, L"100", L""}, L"介于要填两个大小"},
-      {{0, kFieldSize, 7, 2, L"", L"2"}, L"介于要填两个大小"},
+      {{0, kFieldSize, 7, 2, L"", L""}, L"介于要填两个大小"},  // the first box shows "100"
       // Left empty or typed well: no mark, Run goes on.
       {{0, kFieldModTime, 2, 2, L"", L""}, nullptr},
       {{0, kFieldModTime, 3, 2, L"", L"2024-02-28", L"20240229"}, nullptr},
       {{0, kFieldExt, 0, 2, L""}, nullptr},
-      {{0, kFieldSize, 7, 2, L"", L""}, nullptr},
+      {{0, kFieldSize, 7, 2, L"", L"2"}, nullptr},  // "100" as shown, to 2 MB
       {{0, kFieldSize, 0, 2, L"100"}, nullptr},
   };
   for (const Case& c : cases) {
@@ -352,6 +353,91 @@ TEST(SqlText, ARowWhoseTextMakesNoConditionIsMarkedAndRunRefuses) {
       EXPECT_EQ(FirstMarkedRow(f.b.state), -1);
       EXPECT_EQ(f.platform.searchTextCalls.size(), 1u) << label;
     }
+  }
+}
+
+// A marked row refuses only the rows' own SQL: a template or a hand edit in
+// the preview is what Run sends, as it is. Blanks count only inside quotes.
+TEST(SqlText, AMarkedRowRefusesRunOnlyWhileThePreviewHoldsTheRowsSql) {
+  const std::wstring hand = L"SELECT * FROM alltable WHERE ModTime < '2024-02-01'";
+  // The FName row's text in the preview, its quote doubled.
+  const std::wstring literal = L"it''s a b";
+  auto edit = [&](const wchar_t* to) {
+    return [&, to](SqlBuilder* b) {
+      std::wstring t = b->state.sqlText;
+      t.replace(t.find(literal), literal.size(), to);
+      SetPreviewSql(b, t);
+    };
+  };
+  struct Case {
+    const char* door;
+    std::function<void(SqlBuilder*)> act;
+    bool runs;
+  } const cases[] = {
+      {"template", [](SqlBuilder* b) { ApplySqlTemplate(b, 0); }, true},
+      {"hand edit", [&](SqlBuilder* b) { SetPreviewSql(b, hand); }, true},
+      {"rows' own", [](SqlBuilder*) {}, false},
+      {"rows' own, spaced out",
+       [](SqlBuilder* b) {
+         std::wstring spaced = b->state.sqlText;
+         spaced.replace(spaced.find(L'\n'), 1, L" \r\n\n\t");
+         SetPreviewSql(b, spaced + L"\n");
+       },
+       false},
+      {"blanks beside a quote",
+       [](SqlBuilder* b) {
+         std::wstring t = b->state.sqlText;
+         t.replace(t.find(L"LIKE '"), 6, L"LIKE \n\t'");
+         SetPreviewSql(b, t);
+       },
+       false},
+      {"a quote's blank doubled", edit(L"it''s a  b"), true},
+      {"a quote's blank made a line break", edit(L"it''s a\nb"), true},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.b.state.conditions = {SqlCondition{0, kFieldModTime, 2, 2, L"", L"2024-1"},  // before a half-typed day
+                            SqlCondition{0, kFieldFName, 0, 2, L"it's a b"}};
+    RegenerateSql(&f.b);
+    c.act(&f.b);
+    const std::wstring preview = TrimSqlText(f.b.state.sqlText);
+    RunSqlInHost(&f.b);
+    if (!c.runs) {
+      EXPECT_TRUE(f.platform.searchTextCalls.empty()) << c.door;
+      EXPECT_EQ(f.b.state.statusText.find(L"第 1 行 (修改时间) 生成不了条件, 搜索未执行"), 0u) << c.door;
+      continue;
+    }
+    const std::string door = c.door;
+    const std::wstring sent = door == "template" ? TemplateSql(0, f.b.state.fileTypes) : door == "hand edit" ? hand : preview;
+    ASSERT_EQ(f.platform.searchTextCalls.size(), 1u) << c.door;
+    EXPECT_EQ(f.platform.searchTextCalls[0].text, WideToUtf8(sent)) << c.door;
+    EXPECT_EQ(f.b.state.statusText, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)") << c.door;
+  }
+}
+
+// An emptied Size, FAttr or Score value: its box shows the default, and the
+// row searches it (Run sends what the rows show).
+TEST(SqlText, AClearedSizeFAttrOrScoreValueSearchesTheDefaultItsBoxShows) {
+  struct Case {
+    SqlCondition row;
+    const wchar_t* where;
+  } const cases[] = {
+      {{0, kFieldSize, 0, 2, L""}, L"Size > '100M'"},
+      {{0, kFieldSize, 2, 2, L"", L"", L"", 1}, L"Size < '100K'"},
+      {{0, kFieldSize, 7, 2, L"", L"2", L"", 2, 3}, L"Size BETWEEN '100M' AND '2G'"},
+      {{0, kFieldFAttr, 0, 2, L""}, L"FAttr !~ '[SH]'"},
+      {{0, kFieldScore, 0, 2, L""}, L"Score >= 80"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.b.state.conditions = {c.row};
+    f.b.state.hideSystemHidden = false;
+    RegenerateSql(&f.b);
+    EXPECT_EQ(ConditionProblem(c.row), L"") << c.where;
+    RunSqlInHost(&f.b);
+    ASSERT_EQ(f.platform.searchTextCalls.size(), 1u) << c.where;
+    EXPECT_EQ(f.platform.searchTextCalls[0].text, WideToUtf8(L"SELECT * FROM alltable\nWHERE " + std::wstring(c.where)));
+    EXPECT_EQ(c.row.value, L"");
   }
 }
 

@@ -189,6 +189,21 @@ TEST_F(Win, KeywordWhileOpenShowsInThePreview) {
   EXPECT_EQ(Record().searchTexts[0].window, 7u);
 }
 
+// A keyword typed in a window's kw-sql mode while a row of the form is
+// marked: the keyword's SQL is none of the rows', and it runs.
+TEST_F(Win, AKeywordWhileOpenRunsThoughARowIsMarked) {
+  Open(3);
+  S().conditions[0] = SqlCondition{0, kFieldModTime, 2, 2, L"", L"2024-1"};  // before a half-typed day
+  Relay();
+  ASSERT_EQ(FirstMarkedRow(S()), 0);
+  EXPECT_EQ(PluginOnSearchMode("kw-sql", 7, "报告"), 1);
+  ASSERT_EQ(Record().searchTexts.size(), 1u);
+  EXPECT_EQ(Record().searchTexts[0].window, 7u);
+  EXPECT_EQ(Record().searchTexts[0].text,
+            "SELECT * FROM alltable WHERE FileType = '视频' AND FName LIKE '%报告%' AND FAttr !~ '[SH]' ORDER BY Size DESC");
+  EXPECT_EQ(S().statusText, L"已填入主窗口搜索框并执行 (Tolvar自动识别 SQL)");
+}
+
 TEST_F(Win, DpiChangesAndBadInput) {
   Open(3);
   RECT empty{0, 0, 0, 0};
@@ -297,6 +312,18 @@ TEST_F(Win, AMarkedRowShowsItsTextInTheErrorColourAndItsReasonInATip) {
   RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(reddish(field), 0);
   EXPECT_EQ(reddish(below), 0);
+}
+
+// Size, FAttr and Score rows whose values were deleted: each box shows its
+// default in the normal ink, and the preview holds the conditions it makes.
+TEST_F(Win, ClearedSizeFAttrAndScoreValuesShowTheDefaultsTheySearch) {
+  Open(3);
+  S().conditions = {SqlCondition{0, kFieldSize, 0, 2, L""}, SqlCondition{0, kFieldFAttr, 0, 2, L""},
+                    SqlCondition{0, kFieldScore, 0, 2, L""}};
+  Relay();
+  EXPECT_EQ(S().sqlText, L"SELECT * FROM alltable\nWHERE Size > '100M' AND FAttr !~ '[SH]' AND Score >= 80 AND FAttr !~ '[SH]'");
+  EXPECT_EQ(FirstMarkedRow(S()), -1);
+  Golden("cleared_values");
 }
 
 TEST_F(Win, GoldensNarrowAggregateAndDark) {

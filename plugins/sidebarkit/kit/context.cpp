@@ -1,10 +1,13 @@
 // The context, data files, configuration, notices and the sidebar push.
+#include <utility>
+
 #include "plugins/sidebarkit/sidebarkit.h"
 
 namespace {
 SidebarKitContext g_context;
 std::wstring g_unsaved;  // why the last change was not written, until a notice tells it
 std::wstring g_refused;  // a notice that takes the place of the next one's own text
+uint64_t g_saves = 0;    // SaveListFile calls so far
 
 template <class Fn>
 void Resolve(Fn* slot, const char* name) {
@@ -102,11 +105,10 @@ bool BackupDataFile(const std::wstring& name, const std::string& content) {
   return WriteDataFile(name + L".bak", content);
 }
 
-bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
-                  const std::function<std::string()>& serialise) {
-  // What an earlier save noted no longer holds once this one runs.
-  g_unsaved.clear();
-  g_refused.clear();
+namespace {
+bool WriteListFile(const std::wstring& name, SidebarListFile* file,
+                   const std::function<void(const std::string&)>& merge,
+                   const std::function<std::string()>& serialise) {
   if (file->held) {
     std::string text;
     const DataFileRead read = ReadDataFileState(name, &text);
@@ -129,6 +131,46 @@ bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::fu
   if (code == 0) return true;
   RefuseNextNotice(WriteFailureText(name, code));
   return false;
+}
+}  // namespace
+
+bool SaveListFile(const std::wstring& name, SidebarListFile* file, const std::function<void(const std::string&)>& merge,
+                  const std::function<std::string()>& serialise) {
+  // What an earlier save noted no longer holds once this one runs.
+  g_unsaved.clear();
+  g_refused.clear();
+  ++g_saves;
+  const bool written = WriteListFile(name, file, merge, serialise);
+  file->pending = !written;
+  return written;
+}
+
+SidebarSaveChance::SidebarSaveChance(const SidebarListFile& file, std::function<bool()> save,
+                                     std::function<void()> publish)
+    : file_(file), save_(std::move(save)), publish_(std::move(publish)), saves_(g_saves) {}
+
+SidebarSaveChance::~SidebarSaveChance() {
+  if (g_saves != saves_ || !file_.pending) return;
+  if (save_()) {
+    publish_();
+    // What the merge with the file had no room for.
+    ShowUnsavedNotice(0);
+    return;
+  }
+  g_unsaved.clear();
+  g_refused.clear();
+}
+
+void SaveBeforeShutdown(const std::wstring& list, const SidebarListFile& file, const std::function<bool()>& save) {
+  if (!file.pending) return;
+  // Written, the merge with the file may still have left entries out.
+  const std::wstring text =
+      save() ? g_refused : L"「" + list + L"」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
+  g_unsaved.clear();
+  g_refused.clear();
+  if (text.empty()) return;
+  if (HasSlot(23) && g_context.host->Log) g_context.host->Log(g_context.handle, 2, EncodeUtf8(text).c_str());
+  ShowHostNotice(0, text, 2);
 }
 
 const wchar_t kUnsavedUnreadable[] = L"改动没写进文件: 数据文件现在读不了 (可能被别的程序占着), 能读了再一起保存";

@@ -106,6 +106,8 @@ void LoadOrFillPlaces() {
     s.file.unreadBytes = text;
   }
   SaveEntryFile();
+  // The defaults are no change of the user's: unwritten, they are not lost.
+  s.file.pending = false;
 }
 
 int AddOnePlace(const std::wstring& raw, std::wstring* title) {
@@ -309,6 +311,7 @@ __declspec(dllexport) int32_t ZemPlugin_BuildMenu(ZemPluginHandle*, const char* 
 __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* command, ZemWindowToken window,
                                                const uint32_t* ids, int32_t count, int32_t) {
   if (!command) return;
+  const SidebarSaveChance chance(Places().file, SaveEntryFile, PushPlacesGroup);
   if (strcmp(command, "cp:add") == 0) return PickFolderToAdd(window);
   if (strcmp(command, "cp:add-here") == 0) return AddSelectedResults(ids, count, window);
   int at = Numbered(command, "go");
@@ -330,7 +333,10 @@ __declspec(dllexport) void ZemPlugin_OnDrop(ZemPluginHandle*, const char* target
   if (target && strcmp(target, "sidebar") == 0) DropOnPlaces(dropJson, window);
 }
 
-__declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) { SidebarKitClear(); }
+__declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
+  SaveBeforeShutdown(kFile, Places().file, SaveEntryFile);
+  SidebarKitClear();
+}
 
 }  // extern "C"
 

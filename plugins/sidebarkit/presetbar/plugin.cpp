@@ -221,6 +221,7 @@ __declspec(dllexport) int32_t ZemPlugin_Init(ZemPluginHandle* h, const ZemHostAp
 }
 
 __declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
+  SaveQuickFiltersBeforeShutdown();
   SidebarKitClear();
   QuickFilters() = QuickFilterState{};
 }
@@ -239,6 +240,7 @@ __declspec(dllexport) int32_t ZemPlugin_BuildMenu(ZemPluginHandle*, const char* 
 __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* command, ZemWindowToken window,
                                                const uint32_t*, int32_t, int32_t) {
   if (!command) return;
+  const SidebarSaveChance chance(QuickFilters().file, SaveQuickFilterList, [window] { PushQuickFilterGroup(window); });
   if (strcmp(command, "qf:add") == 0) return AddPendingCapsule(window);
   QuickFilterState& s = QuickFilters();
   int64_t id = 0;

@@ -30,6 +30,8 @@ void LoadQuickFilterList();
 bool LoadQuickFilterText(const std::string& text);
 // False when nothing was written (the reason is noted for the next notice).
 bool SaveQuickFilterList();
+// Shutdown's last try at a change no save wrote yet.
+void SaveQuickFiltersBeforeShutdown();
 void AddDefaultQuickFilterEntries();
 std::string QuickFilterListJson();
 // 0 added, 1 already there, 2 unreadable, 3 full.

@@ -79,9 +79,12 @@ void LoadQuickFilterList() {
   if (read == DataFileRead::kMissing) {
     AddDefaultQuickFilterEntries();
     SaveQuickFilterList();
-    return;
+  } else if (LoadQuickFilterText(text)) {
+    SaveQuickFilterList();
   }
-  if (LoadQuickFilterText(text)) SaveQuickFilterList();
+  // The defaults or a file made over are no change of the user's:
+  // unwritten, they are not lost.
+  s.file.pending = false;
 }
 
 bool LoadQuickFilterText(const std::string& text) {
@@ -157,6 +160,8 @@ bool SaveQuickFilterList() {
   };
   return SaveListFile(kFile, &s.file, merge, QuickFilterListJson);
 }
+
+void SaveQuickFiltersBeforeShutdown() { SaveBeforeShutdown(kFile, QuickFilters().file, SaveQuickFilterList); }
 
 int FindDuplicateQuickFilter(const QuickFilter& c) {
   const std::vector<QuickFilter>& list = QuickFilters().list;

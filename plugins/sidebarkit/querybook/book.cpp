@@ -281,6 +281,7 @@ __declspec(dllexport) int32_t ZemPlugin_BuildMenu(ZemPluginHandle*, const char* 
 __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* command, ZemWindowToken window,
                                                const uint32_t*, int32_t, int32_t) {
   if (!command) return;
+  const SidebarSaveChance chance(SavedSearches().file, SaveEntryFile, PushSavedSearchGroup);
   if (strcmp(command, "ss:save") == 0) return SaveCurrentSearch(ReadCurrentSearchText(window), window);
   const std::vector<SavedSearch>& list = SavedSearches().list;
   int64_t id = 0;
@@ -292,7 +293,10 @@ __declspec(dllexport) void ZemPlugin_OnCommand(ZemPluginHandle*, const char* com
   if (ParseCommandNumber(command, "ss:", "del", &id)) return DeleteSavedSearch(FindEntryIndex(list, id), window);
 }
 
-__declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) { SidebarKitClear(); }
+__declspec(dllexport) void ZemPlugin_Shutdown(ZemPluginHandle*) {
+  SaveBeforeShutdown(kFile, SavedSearches().file, SaveEntryFile);
+  SidebarKitClear();
+}
 
 }  // extern "C"
 

@@ -188,6 +188,83 @@ void HeldFile::Release() {
   handle_ = nullptr;
 }
 
+const KeptChangeCase kKeptChangeCases[3] = {
+    {"let go, then Shutdown", false, true, false, true},
+    {"let go, then a command", true, true, true, true},
+    {"held to Shutdown", false, false, false, false},
+};
+
+KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& list, const std::string& file,
+                            const std::string& script, const std::function<std::string(SidebarHostRun&)>& change,
+                            const KeptChangeCase& c, const std::string& command) {
+  KeptChangeRun run;
+  SidebarHostRun host(id);
+  host.PutData(list, file);
+  const std::string first = change(host);
+  HeldFile held(host.DataPath(list), HeldFile::kReading);
+  if (!held.held()) {
+    run.out = "the file could not be held";
+    return run;
+  }
+  std::vector<SidebarHostStep> steps = {{nullptr, first}};
+  if (c.command) steps.push_back({[&] { held.Release(); }, command});
+  steps.push_back({[&] {
+                     if (c.release) held.Release();
+                     host.ReadData(list, &run.beforeShutdown);
+                   },
+                   "{\"export\":\"Pump\",\"ms\":1}"});
+  std::string looped = script;
+  looped.insert(1, "\"loop\":true,");
+  run.out = host.RunSteps(looped, steps);
+  host.ReadData(list, &run.after);
+  return run;
+}
+
+std::string KeptChangeMismatch(const KeptChangeRun& run, const KeptChangeCase& c, const std::wstring& list,
+                               const std::string& file, const std::string& saved) {
+  const std::string name = Utf8(list);
+  const std::string lost = "「" + name + "」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了";
+  std::vector<std::string> notices = {"「" + name +
+                                      "」没保存: 数据文件写不进去 (可能被别的程序占着, 或没有写入权限), "
+                                      "改动先留着, 下次保存时一起写进文件|2"};
+  if (!c.release) notices.push_back(lost + "|2");
+  std::string why;
+  const std::string& before = c.writtenBeforeShutdown ? saved : file;
+  const std::string& after = c.writtenAfter ? saved : file;
+  if (run.beforeShutdown != before) why += "before Shutdown the file is " + run.beforeShutdown + ", not " + before + "\n";
+  if (run.after != after) why += "after Shutdown the file is " + run.after + ", not " + after + "\n";
+  const std::vector<std::string> told = Notices(run.out);
+  if (told != notices) {
+    why += "notices:";
+    for (const std::string& n : told) why += " [" + n + "]";
+    why += "\n";
+  }
+  const bool logged = run.out.find("slot Log 2 \"" + lost + "\"") != std::string::npos;
+  if (logged == c.release) why += logged ? "the loss is logged\n" : "the loss is not logged\n";
+  return why;
+}
+
+const StartWriteCase kStartWriteCases[2] = {
+    {"not a list, its .bak blocked", L".bak", true},
+    {"a first start, its write blocked", L".tmp", false},
+};
+
+std::string StartWriteFailureMismatch(const std::wstring& id, const std::wstring& list, const std::string& notAList,
+                                      const StartWriteCase& c, const std::string& script) {
+  SidebarHostRun host(id);
+  if (c.notAList) host.PutData(list, notAList);
+  CreateDirectoryW(host.DataPath(L"").c_str(), nullptr);
+  if (!CreateDirectoryW(host.DataPath(list + c.blocked).c_str(), nullptr)) return "the write could not be blocked";
+  const std::string out = host.Run(script);
+  std::string why;
+  if (out.find("丢了") != std::string::npos) why += "a loss is told\n";
+  for (const std::string& n : Notices(out)) why += "notice [" + n + "]\n";
+  std::string now;
+  const bool there = host.ReadData(list, &now);
+  if (there != c.notAList || (there && now != notAList)) why += "the file is " + (there ? now : "gone") + "\n";
+  return why.empty() ? why : why + out;
+}
+
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix) {
   std::vector<std::string> lines;
   size_t at = 0;

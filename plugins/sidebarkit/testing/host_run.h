@@ -57,6 +57,50 @@ class HeldFile {
   void* handle_ = nullptr;
 };
 
+// The three ways a change a failed write kept goes on: the file let go,
+// then Shutdown; let go, then a command that saves nothing itself; held to
+// Shutdown.
+struct KeptChangeCase {
+  const char* name;
+  bool command;  // the plug-in's notice-less command after the release
+  bool release;  // let go before the end
+  bool writtenBeforeShutdown, writtenAfter;
+};
+extern const KeptChangeCase kKeptChangeCases[3];
+struct KeptChangeRun {
+  std::string beforeShutdown;  // the file before Shutdown
+  std::string after;           // and after it
+  std::string out;
+};
+// The list's file (bytes `file`) is held for reading (the host reads it,
+// cannot replace it) while the change that `change` makes in the test's
+// scratch goes to the host; then the case goes on, `command` being the
+// plug-in's notice-less command.
+KeptChangeRun RunKeptChange(const std::wstring& id, const std::wstring& list, const std::string& file,
+                            const std::string& script, const std::function<std::string(SidebarHostRun&)>& change,
+                            const KeptChangeCase& c, const std::string& command);
+// What differs from the case's outcome: the file before and after Shutdown
+// (`saved` once written), the notices (the failed write's warning naming the
+// list; held to the end, also the loss) and the loss's log line. Empty when
+// nothing does.
+std::string KeptChangeMismatch(const KeptChangeRun& run, const KeptChangeCase& c, const std::wstring& list,
+                               const std::string& file, const std::string& saved);
+
+// The two starts whose own write fails (a folder by the list's name and the
+// suffix in the data folder): a file that is not a list, its .bak blocked;
+// a first start, its write blocked.
+struct StartWriteCase {
+  const char* name;
+  const wchar_t* blocked;  // the suffix of the folder's name
+  bool notAList;           // else no file at the start
+};
+extern const StartWriteCase kStartWriteCases[2];
+// Such a start (`notAList` the plug-in's bytes that are not a list) and no
+// change after it: what differs from nothing told (no loss in a notice or
+// the log) and the file as it was. Empty when nothing does.
+std::string StartWriteFailureMismatch(const std::wstring& id, const std::wstring& list, const std::string& notAList,
+                                      const StartWriteCase& c, const std::string& script);
+
 // Lines of the output that begin with the prefix, less the prefix.
 std::vector<std::string> OutputLines(const std::string& out, const std::string& prefix);
 // The JSON string at the start of the text, unquoted ("" when none).

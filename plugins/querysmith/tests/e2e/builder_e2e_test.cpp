@@ -3,6 +3,7 @@
 // SQL to the search window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,21 @@ class BuilderE2E : public ::testing::Test {
     PostMessageW(builder, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 678 - 24));
     PostMessageW(builder, WM_LBUTTONUP, 0, MAKELPARAM(40, 678 - 24));
   }
+  // F3 opens the mode menu at the window's marked mode; `steps` down (up when
+  // negative) choose another: seven from wildcard pass the other four modes
+  // and the two search-in entries to the plug-in's kw-sql mode.
+  void ChooseFromModeMenu(size_t from, int steps) {
+    PostMessageW(main_, WM_KEYDOWN, VK_F3, 0);
+    PostMessageW(main_, WM_KEYUP, VK_F3, 0xC0000001);
+    HWND popup = nullptr;
+    for (int i = 0; i < 100 && !popup; ++i, Sleep(50)) {
+      popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
+      if (popup && !IsWindowVisible(popup)) popup = nullptr;
+    }
+    ASSERT_NE(popup, nullptr) << LogSince(from);
+    for (int i = 0; i < std::abs(steps); ++i) PostMessageW(main_, WM_KEYDOWN, steps > 0 ? VK_DOWN : VK_UP, 0);
+    PostMessageW(main_, WM_KEYDOWN, VK_RETURN, 0);
+  }
   std::unique_ptr<ZemE2eProgram> program_;
   HWND main_ = nullptr;
 };
@@ -168,8 +184,9 @@ int MarkedPixels(HWND builder) {
 }
 
 // A row of dots in Ext: marked, and Run refuses (nothing reaches the search
-// box, the status says why). A Custom row the engine refuses: Run hands it on
-// and the builder shows the engine's error from the window's result.
+// box, the status says why), while a keyword of the window's kw-sql mode
+// still runs. A Custom row the engine refuses: Run hands it on and the
+// builder shows the engine's error from the window's result.
 TEST_F(BuilderE2E, AMarkedRowRefusesRunAndTheEnginesSqlErrorIsShown) {
   ASSERT_NO_FATAL_FAILURE(Launch());
   ASSERT_TRUE(ZemE2eChooseFromRowMenu(main_, 1, 400, 20)) << ZemE2eReadAll(ZemE2eLogPath());
@@ -199,6 +216,17 @@ TEST_F(BuilderE2E, AMarkedRowRefusesRunAndTheEnginesSqlErrorIsShown) {
   EXPECT_GT(ZemCountDifferingPixels(refused, ran, 24), 50);
   ZemWritePng(ZemE2eDir() + L"\\qs-status-refused.png", refused);
 
+  // A keyword in the window's kw-sql mode while the row is still marked: its
+  // SQL is not the rows', the builder hands it to the window, which runs it.
+  ASSERT_NO_FATAL_FAILURE(ChooseFromModeMenu(from, -2));  // Run left SQL mode: back to wildcard
+  for (int i = 0; i < 80; ++i) PostMessageW(main_, WM_KEYDOWN, VK_BACK, 0);
+  ZemE2eType(main_, L"readme");
+  ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << LogSince(from);
+  from = ZemE2eReadAll(ZemE2eLogPath()).size();
+  ASSERT_NO_FATAL_FAILURE(ChooseFromModeMenu(from, 7));
+  ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
+  EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0) << LogSince(from);
+
   ClickAt(builder, 74, 195);  // row 0's field: Custom, the last
   for (int i = 0; i < 11; ++i) PostMessageW(builder, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(builder, WM_KEYDOWN, VK_RETURN, 0);
@@ -222,18 +250,7 @@ TEST_F(BuilderE2E, TheKeywordModeChosenFromTheModeMenuRunsItsSqlInTheWindow) {
   ZemE2eType(main_, L"readme");
   ASSERT_GE(ZemE2eWaitSearchesSettled(10000), 0) << ZemE2eReadAll(ZemE2eLogPath());
   const size_t from = ZemE2eReadAll(ZemE2eLogPath()).size();
-  // F3 opens the mode menu at the marked wildcard mode; seven steps down pass
-  // the other four modes and the two search-in entries to the plug-in's mode.
-  PostMessageW(main_, WM_KEYDOWN, VK_F3, 0);
-  PostMessageW(main_, WM_KEYUP, VK_F3, 0xC0000001);
-  HWND popup = nullptr;
-  for (int i = 0; i < 100 && !popup; ++i, Sleep(50)) {
-    popup = FindWindowW(L"ZEM_PopupMenu", nullptr);
-    if (popup && !IsWindowVisible(popup)) popup = nullptr;
-  }
-  ASSERT_NE(popup, nullptr) << LogSince(from);
-  for (int i = 0; i < 7; ++i) PostMessageW(main_, WM_KEYDOWN, VK_DOWN, 0);
-  PostMessageW(main_, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_NO_FATAL_FAILURE(ChooseFromModeMenu(from, 7));
   // The plug-in hands its SQL to the window, which runs it.
   ASSERT_TRUE(WaitInLog(from, "search-submit", 10000)) << LogSince(from);
   EXPECT_GE(ZemE2eWaitSearchesDone(10000), 0) << LogSince(from);

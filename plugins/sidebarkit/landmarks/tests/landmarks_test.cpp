@@ -191,6 +191,26 @@ TEST(Landmarks, AWriteThatFailsIsToldAsAFailureAndThePlaceIsWrittenAtTheNextSave
   EXPECT_EQ(now, "[" + Place(1, L"C:\\mine1") + "," + AddedPlace(2, work, "Work") + "," + AddedPlace(3, two, "Two") + "]");
 }
 
+// A place a failed write kept: the next command that saves nothing itself
+// or Shutdown writes it; a file still held at Shutdown is told, in the log
+// and a notice, as not saved.
+TEST(Landmarks, APlaceAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
+  const std::string file = "[" + Place(1, L"C:\\mine1") + "]";
+  for (const KeptChangeCase& c : kKeptChangeCases) {
+    std::wstring work;
+    const KeptChangeRun run = RunKeptChange(
+        L"landmarks", L"常用位置", file, Script(""),
+        [&](SidebarHostRun& host) {
+          work = host.Scratch() + L"\\Work";
+          CreateDirectoryW(work.c_str(), nullptr);
+          return Drop({work});
+        },
+        c, "{\"export\":\"OnCommand\",\"command\":\"cp:go:2\"}");
+    const std::string saved = "[" + Place(1, L"C:\\mine1") + "," + AddedPlace(2, work, "Work") + "]";
+    EXPECT_EQ(KeptChangeMismatch(run, c, L"常用位置", file, saved), "") << c.name << "\n" << run.out;
+  }
+}
+
 // A full file held at the start: the known folders standing in take the
 // drop, the merge after the release has no room for it. It is refused with
 // the limit notice, the file keeps its 60.
@@ -215,6 +235,14 @@ TEST(Landmarks, APlaceAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
   EXPECT_EQ(LastPush(out).find("\"Work\""), std::string::npos) << LastPush(out);
 }
 
+// The start's own write (the defaults, or a file made over) is no change of
+// the user's: when it fails and nothing else changes, Shutdown's try fails
+// too but tells no loss, and the file stays as it was.
+TEST(Landmarks, AStartWhoseOwnWriteFailsTellsNoLossAtShutdown) {
+  for (const StartWriteCase& c : kStartWriteCases)
+    EXPECT_EQ(StartWriteFailureMismatch(L"landmarks", L"常用位置", "x", c, Script("")), "") << c.name;
+}
+
 // When the .bak of a file that is not a list cannot be written, the
 // defaults do not replace the file, at the start or at a change.
 TEST(Landmarks, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
@@ -225,7 +253,9 @@ TEST(Landmarks, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
   const std::wstring work = host.Scratch() + L"\\Work";
   CreateDirectoryW(work.c_str(), nullptr);
   const std::string out = host.Run(Script(Drop({work})));
-  EXPECT_EQ(Notices(out), std::vector<std::string>{"已添加「Work」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  // Shutdown tries once more; the .bak still fails, and the loss is told.
+  EXPECT_EQ(Notices(out), (std::vector<std::string>{"已添加「Work」；" + Utf8(kUnsavedNoBackup) + "|2",
+                           "「常用位置」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了|2"})) << out;
   std::string now;
   ASSERT_TRUE(host.ReadData(L"常用位置", &now));
   EXPECT_EQ(now, "x");

@@ -201,6 +201,19 @@ TEST(Presetbar, AWriteThatFailsIsToldAsAFailureAndTheChangesAreWrittenAtTheNextS
   EXPECT_EQ(now, "{\"条目\":[" + Row(2, "x") + "," + Row(1, "mine1") + "," + Row(3, "y") + "]}");
 }
 
+// A filter a failed write kept: the next command that saves nothing itself
+// or Shutdown writes it; a file still held at Shutdown is told, in the log
+// and a notice, as not saved.
+TEST(Presetbar, AFilterAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
+  const std::string file = "{\"条目\":[" + Row(1, "mine1") + "]}";
+  const std::string saved = "{\"条目\":[" + Row(1, "mine1") + "," + Row(2, "x") + "]}";
+  for (const KeptChangeCase& c : kKeptChangeCases) {
+    const KeptChangeRun run = RunKeptChange(L"presetbar", L"快捷条件", file, Script("", "", "{\"result\":0}"),
+                                            [](SidebarHostRun&) { return DropText("x"); }, c, Command("qf:go:1"));
+    EXPECT_EQ(KeptChangeMismatch(run, c, L"快捷条件", file, saved), "") << c.name << "\n" << run.out;
+  }
+}
+
 // A full file held at the start: the nine defaults standing in take the
 // drop, the merge after the release has no room for it. It is refused with
 // the limit notice (not one naming the file's last filter), the file keeps
@@ -224,6 +237,14 @@ TEST(Presetbar, AFilterAddedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
   EXPECT_EQ(LastPush(out).find("\"new\""), std::string::npos) << LastPush(out);
 }
 
+// The start's own write (the defaults, or a file made over) is no change of
+// the user's: when it fails and nothing else changes, Shutdown's try fails
+// too but tells no loss, and the file stays as it was.
+TEST(Presetbar, AStartWhoseOwnWriteFailsTellsNoLossAtShutdown) {
+  for (const StartWriteCase& c : kStartWriteCases)
+    EXPECT_EQ(StartWriteFailureMismatch(L"presetbar", L"快捷条件", "{\"条目\":[oops", c, Script("")), "") << c.name;
+}
+
 // When the .bak of a file that did not parse cannot be written, the file is
 // not replaced either.
 TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
@@ -232,7 +253,9 @@ TEST(Presetbar, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
   // A folder by the .bak's name: the write of the .bak fails.
   ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"快捷条件.bak").c_str(), nullptr));
   const std::string out = host.Run(Script(DropText("a")));
-  EXPECT_EQ(Notices(out), std::vector<std::string>{"已添加到快捷条件「a」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  // Shutdown tries once more; the .bak still fails, and the loss is told.
+  EXPECT_EQ(Notices(out), (std::vector<std::string>{"已添加到快捷条件「a」；" + Utf8(kUnsavedNoBackup) + "|2",
+                           "「快捷条件」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了|2"})) << out;
   std::string now;
   ASSERT_TRUE(host.ReadData(L"快捷条件", &now));
   EXPECT_EQ(now, "{\"条目\":[oops");

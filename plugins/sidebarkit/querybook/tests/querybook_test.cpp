@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,9 @@ TEST(Querybook, WhenTheBakCannotBeWrittenTheUnreadFileStays) {
   // A folder by the .bak's name: the write of the .bak fails.
   ASSERT_TRUE(CreateDirectoryW(host.DataPath(L"保存的搜索.bak").c_str(), nullptr));
   const std::string out = host.Run(Script(Command("ss:save"), Chain("q")));
-  EXPECT_EQ(Notices(out), std::vector<std::string>{"已保存「q」；" + Utf8(kUnsavedNoBackup) + "|2"}) << out;
+  // Shutdown tries once more; the .bak still fails, and the loss is told.
+  EXPECT_EQ(Notices(out), (std::vector<std::string>{"已保存「q」；" + Utf8(kUnsavedNoBackup) + "|2",
+                           "「保存的搜索」的改动没保存: 插件关闭前还是没能写进文件, 这些改动丢了|2"})) << out;
   std::string now;
   ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
   EXPECT_EQ(now, "{\"x\":1}");
@@ -193,26 +196,79 @@ TEST(Querybook, AWriteThatFailsIsToldAsAFailureAndTheSearchIsWrittenAtTheNextSav
   EXPECT_EQ(now, "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "," + Entry("3", "qe", "qe") + "]");
 }
 
+// A search a failed write kept: the next command that saves nothing itself
+// or Shutdown writes it; a file still held at Shutdown is told, in the log
+// and a notice, as not saved.
+TEST(Querybook, ASearchAFailedWriteKeptIsWrittenByTheNextCommandOrAtShutdown) {
+  const std::string file = "[" + Entry("1", "a", "qa") + "]";
+  const std::string saved = "[" + Entry("1", "a", "qa") + "," + Entry("2", "qd", "qd") + "]";
+  for (const KeptChangeCase& c : kKeptChangeCases) {
+    const KeptChangeRun run =
+        RunKeptChange(L"querybook", L"保存的搜索", file, Script("", ChainAnswers({"qd"})),
+                      [](SidebarHostRun&) { return Command("ss:save"); }, c, Command("ss:go:1"));
+    EXPECT_EQ(KeptChangeMismatch(run, c, L"保存的搜索", file, saved), "") << c.name << "\n" << run.out;
+    EXPECT_NE(LastPush(run.out).find("ss:go:2"), std::string::npos) << c.name;
+  }
+}
+
 // A full file held at the start: the empty list standing in takes the
 // search, the merge after the release has no room for it. It is refused with
 // the limit notice and the file keeps its 60.
-TEST(Querybook, ASearchSavedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+std::string FullSearchFile() {
   std::string file = "[";
   for (int i = 1; i <= 60; ++i) file += (i > 1 ? "," : "") + Entry(std::to_string(i), "e", "x" + std::to_string(i));
-  file += "]";
+  return file + "]";
+}
+// The host over FullSearchFile held (unreadable) from the start, the current
+// search "new one"; `steps` are given the hold to release. The file after
+// the run goes to `now`.
+std::string RunOverAHeldFullFile(const std::function<std::vector<SidebarHostStep>(HeldFile*)>& steps,
+                                 std::string* now) {
   SidebarHostRun host(L"querybook");
-  host.PutData(L"保存的搜索", file);
+  host.PutData(L"保存的搜索", FullSearchFile());
   HeldFile held(host.DataPath(L"保存的搜索"));
-  ASSERT_TRUE(held.held());
+  if (!held.held()) return "the file could not be held";
   std::string script = Script("", Chain("new one"));
   script.insert(1, "\"loop\":true,");
-  const std::string out = host.RunSteps(script, {{[&] { held.Release(); }, Command("ss:save")}});
+  const std::string out = host.RunSteps(script, steps(&held));
+  if (!host.ReadData(L"保存的搜索", now)) now->clear();
+  return out;
+}
+
+TEST(Querybook, ASearchSavedWhileAFullFileWasHeldIsRefusedWithTheLimitNotice) {
+  std::string now;
+  const std::string out = RunOverAHeldFullFile(
+      [](HeldFile* held) { return std::vector<SidebarHostStep>{{[held] { held->Release(); }, Command("ss:save")}}; },
+      &now);
   EXPECT_NE(out.find("slot DataRead -> -6"), std::string::npos) << out;
   EXPECT_EQ(Notices(out), std::vector<std::string>{"保存的搜索最多 60 条, 先删几条|2"}) << out;
-  std::string now;
-  ASSERT_TRUE(host.ReadData(L"保存的搜索", &now));
-  EXPECT_EQ(now, file);
+  EXPECT_EQ(now, FullSearchFile());
   EXPECT_EQ(LastPush(out).find("new one"), std::string::npos) << LastPush(out);
+}
+
+// The same refusal when the merge comes later: the search saved while the
+// full file could not be read is merged by the next command that saves
+// nothing itself, or by Shutdown's last try; the limit notice still says it
+// was left out (at Shutdown, the log too).
+TEST(Querybook, ASearchKeptWhileAFullFileWasHeldIsRefusedWithTheLimitNoticeWhenALaterTryMerges) {
+  const std::string limit = "保存的搜索最多 60 条, 先删几条";
+  for (const bool command : {true, false}) {
+    std::string now;
+    const std::string out = RunOverAHeldFullFile(
+        [command](HeldFile* held) {
+          return std::vector<SidebarHostStep>{
+              {nullptr, Command("ss:save")},
+              {[held] { held->Release(); }, command ? Command("ss:go:1") : "{\"export\":\"Pump\",\"ms\":1}"}};
+        },
+        &now);
+    const std::vector<std::string> told = Notices(out);
+    EXPECT_EQ(told.size(), 2u) << (command ? "command" : "Shutdown") << "\n" << out;
+    if (told.size() != 2u) continue;
+    EXPECT_EQ(told[0], "已保存「new one」；" + Utf8(kUnsavedUnreadable) + "|2") << command;
+    EXPECT_EQ(told[1], limit + "|2") << command;
+    EXPECT_EQ(out.find("slot Log 2 \"" + limit + "\"") != std::string::npos, !command) << out;
+    EXPECT_EQ(now, FullSearchFile()) << command;
+  }
 }
 
 TEST(Querybook, NamesWithQuotesBackslashesAndLineBreaksAreEscapedAndReadBackEqual) {
