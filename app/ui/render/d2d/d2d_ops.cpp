@@ -48,9 +48,12 @@ std::string g_textProblem;
 const wchar_t* const kFallbackFamilies[] = {L"Segoe UI", L"Microsoft YaHei UI", L"Noto Sans CJK SC", L"Tahoma",
                                              L"Arial", L"DejaVu Sans"};
 
-// A failed call is written to the debug log once per call and result.
-void ReportOnce(const char* call, HRESULT hr) {
-  if (g_reported.insert({call, hr}).second) ZemDebugLog("d2d %s failed 0x%08lx", call, static_cast<unsigned long>(hr));
+// A failed call is written to the debug log once per call and result, with
+// what is done instead when something is.
+void ReportOnce(const char* call, HRESULT hr, const char* instead = nullptr) {
+  if (!g_reported.insert({call, hr}).second) return;
+  if (instead) ZemDebugLog("d2d %s failed 0x%08lx: %s", call, static_cast<unsigned long>(hr), instead);
+  else ZemDebugLog("d2d %s failed 0x%08lx", call, static_cast<unsigned long>(hr));
 }
 
 template <typename T>
@@ -458,13 +461,148 @@ int32_t SetRangeBrush(ZemTextLayout* l, ZemBrush* b, ZemTextRange r) {
 int32_t SetRangeUnderline(ZemTextLayout* l, bool u, ZemTextRange r) {
   return TL(l) ? Code(TL(l)->SetUnderline(u ? TRUE : FALSE, TR(r))) : Code(E_INVALIDARG);
 }
+// A layout measured from its cluster and line metrics, for a DirectWrite
+// without hit tests (Wine 8's answer E_NOTIMPL): left-to-right lines placed by
+// the layout's text alignment, each cluster at the sum of the advances before
+// it on its line. Used after any failed hit test.
+struct MeasuredCluster {
+  uint32_t start, length;
+  float left, width;
+  bool newline;
+};
+struct MeasuredLine {
+  uint32_t start, end;
+  float top, height;
+  size_t first, last;  // its clusters, [first, last)
+};
+struct MeasuredLayout {
+  std::vector<MeasuredCluster> clusters;
+  std::vector<MeasuredLine> lines;
+};
+
+constexpr const char* kMeasured = "measured from the layout's cluster metrics";
+
+// A hit test that gave no answer (a too-small buffer is an answer).
+bool Unanswered(HRESULT hr) { return FAILED(hr) && hr != E_NOT_SUFFICIENT_BUFFER; }
+
+template <typename T, typename Get>
+bool ReadAll(std::vector<T>* out, const char* call, Get get) {
+  UINT32 n = 0;
+  HRESULT hr = get(nullptr, 0, &n);
+  if (hr == E_NOT_SUFFICIENT_BUFFER || (SUCCEEDED(hr) && n > 0)) {
+    out->resize(n);
+    hr = get(out->data(), n, &n);
+  }
+  if (FAILED(hr)) {
+    ReportOnce(call, hr);
+    return false;
+  }
+  out->resize(n);
+  return true;
+}
+
+bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
+  std::vector<DWRITE_CLUSTER_METRICS> clusters;
+  std::vector<DWRITE_LINE_METRICS> lines;
+  DWRITE_TEXT_METRICS tm{};
+  if (!ReadAll(&clusters, "GetClusterMetrics",
+               [&](DWRITE_CLUSTER_METRICS* b, UINT32 c, UINT32* n) { return tl->GetClusterMetrics(b, c, n); }) ||
+      !ReadAll(&lines, "GetLineMetrics",
+               [&](DWRITE_LINE_METRICS* b, UINT32 c, UINT32* n) { return tl->GetLineMetrics(b, c, n); }))
+    return false;
+  if (const HRESULT hr = tl->GetMetrics(&tm); FAILED(hr)) {
+    ReportOnce("GetMetrics", hr);
+    return false;
+  }
+  const DWRITE_TEXT_ALIGNMENT align = tl->GetTextAlignment();
+  const float layoutWidth = tl->GetMaxWidth();
+  uint32_t position = 0;
+  size_t k = 0;
+  float top = tm.top;
+  for (const DWRITE_LINE_METRICS& lm : lines) {
+    MeasuredLine line{position, position + lm.length, top, lm.height, k, k};
+    const uint32_t contentEnd = line.end - (lm.trailingWhitespaceLength < lm.length ? lm.trailingWhitespaceLength : lm.length);
+    float content = 0;
+    for (; k < clusters.size() && position < line.end; ++k) {
+      const DWRITE_CLUSTER_METRICS& c = clusters[k];
+      out->clusters.push_back({position, c.length, 0, c.width, c.isNewline != 0});
+      if (position < contentEnd) content += c.width;
+      position += c.length;
+    }
+    line.last = k;
+    float left = 0;
+    if (align == DWRITE_TEXT_ALIGNMENT_CENTER) left = (layoutWidth - content) / 2;
+    else if (align == DWRITE_TEXT_ALIGNMENT_TRAILING) left = layoutWidth - content;
+    for (size_t i = line.first; i < line.last; ++i) {
+      out->clusters[i].left = left;
+      left += out->clusters[i].width;
+    }
+    out->lines.push_back(line);
+    top += lm.height;
+  }
+  return !out->lines.empty();
+}
+
+// The line holding a position (the last one for a position past the text).
+const MeasuredLine& LineOf(const MeasuredLayout& m, uint32_t position) {
+  for (const MeasuredLine& line : m.lines)
+    if (position < line.end) return line;
+  return m.lines.back();
+}
+
+// The left edge of the line's end (after its last cluster).
+float LineEnd(const MeasuredLayout& m, const MeasuredLine& line) {
+  if (line.first == line.last) return 0;
+  const MeasuredCluster& c = m.clusters[line.last - 1];
+  return c.left + c.width;
+}
+
+ZemHitTestMetrics HitOf(const MeasuredCluster& c, const MeasuredLine& line) {
+  return ZemHitTestMetrics{c.start, c.length, c.left, line.top, c.width, line.height, 0, 0, 0};
+}
+
+// The cluster at a position, or an empty hit at the end of its line.
+ZemHitTestMetrics MeasuredHit(const MeasuredLayout& m, uint32_t position) {
+  const MeasuredLine& line = LineOf(m, position);
+  for (size_t i = line.first; i < line.last; ++i) {
+    const MeasuredCluster& c = m.clusters[i];
+    if (position >= c.start && position < c.start + c.length) return HitOf(c, line);
+  }
+  return ZemHitTestMetrics{position < line.end ? position : line.end, 0, LineEnd(m, line), line.top, 0, line.height,
+                           0, 0, 0};
+}
+
 int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, float oy, ZemHitTestMetrics* buf,
                      uint32_t cap, uint32_t* count) {
   if (!TL(l)) return Code(E_INVALIDARG);
   UINT32 n = 0;
   const HRESULT hr = TL(l)->HitTestTextRange(pos, len, ox, oy, reinterpret_cast<DWRITE_HIT_TEST_METRICS*>(buf), cap, &n);
-  if (count) *count = n;
-  return Code(hr);
+  MeasuredLayout m;
+  if (!Unanswered(hr) || !Measure(TL(l), &m)) {
+    if (count) *count = n;
+    return Code(hr);
+  }
+  ReportOnce("HitTestTextRange", hr, kMeasured);
+  // One piece per line the range touches; an empty range is an empty piece at its position.
+  std::vector<ZemHitTestMetrics> pieces;
+  const uint32_t end = pos + len;
+  for (const MeasuredLine& line : m.lines) {
+    ZemHitTestMetrics piece{};
+    bool any = false;
+    for (size_t i = line.first; i < line.last; ++i) {
+      const MeasuredCluster& c = m.clusters[i];
+      if (c.start >= end || c.start + c.length <= pos) continue;
+      if (!any) piece = HitOf(c, line), any = true;
+      else piece.length = c.start + c.length - piece.textPosition, piece.width = c.left + c.width - piece.left;
+    }
+    if (any) pieces.push_back(piece);
+  }
+  if (len == 0) pieces.assign(1, MeasuredHit(m, pos)), pieces[0].width = 0, pieces[0].length = 0;
+  for (ZemHitTestMetrics& piece : pieces) piece.left += ox, piece.top += oy;
+  if (count) *count = static_cast<uint32_t>(pieces.size());
+  if (pieces.size() > cap || (!buf && !pieces.empty())) return Code(E_NOT_SUFFICIENT_BUFFER);
+  for (size_t i = 0; i < pieces.size(); ++i) buf[i] = pieces[i];
+  return 0;
 }
 void CopyHit(const DWRITE_HIT_TEST_METRICS& in, ZemHitTestMetrics* out) {
   if (!out) return;
@@ -474,20 +612,74 @@ bool HitTestPoint(ZemTextLayout* l, float x, float y, int32_t* trailing, int32_t
   if (!TL(l)) return false;
   BOOL t = FALSE, i = FALSE;
   DWRITE_HIT_TEST_METRICS hm{};
-  if (FAILED(TL(l)->HitTestPoint(x, y, &t, &i, &hm))) return false;
-  if (trailing) *trailing = t;
-  if (inside) *inside = i;
-  CopyHit(hm, m);
+  const HRESULT hr = TL(l)->HitTestPoint(x, y, &t, &i, &hm);
+  if (SUCCEEDED(hr)) {
+    if (trailing) *trailing = t;
+    if (inside) *inside = i;
+    CopyHit(hm, m);
+    return true;
+  }
+  MeasuredLayout ml;
+  if (!Unanswered(hr) || !Measure(TL(l), &ml)) return false;
+  ReportOnce("HitTestPoint", hr, kMeasured);
+  // The line under y (the nearest at either end), then its cluster under x:
+  // trailing from the cluster's middle on; before the first and after the
+  // last cluster (a line's newline is not hit) the point is outside.
+  const MeasuredLine* line = &ml.lines.back();
+  for (const MeasuredLine& candidate : ml.lines) {
+    if (y < candidate.top + candidate.height) {
+      line = &candidate;
+      break;
+    }
+  }
+  bool in = y >= ml.lines.front().top && y < ml.lines.back().top + ml.lines.back().height;
+  size_t last = line->last;
+  while (last > line->first && ml.clusters[last - 1].newline) --last;
+  ZemHitTestMetrics hit{line->start, 0, LineEnd(ml, *line), line->top, 0, line->height, 0, 0, 0};
+  bool trail = false;
+  if (last == line->first) {
+    if (line->first < line->last) hit.left = ml.clusters[line->first].left;
+    in = false;
+  } else if (x < ml.clusters[line->first].left) {
+    hit = HitOf(ml.clusters[line->first], *line);
+    in = false;
+  } else {
+    hit = HitOf(ml.clusters[last - 1], *line);
+    trail = true;
+    bool found = false;
+    for (size_t k = line->first; k < last && !found; ++k) {
+      const MeasuredCluster& c = ml.clusters[k];
+      if (x < c.left + c.width) {
+        hit = HitOf(c, *line);
+        trail = x >= c.left + c.width / 2;
+        found = true;
+      }
+    }
+    in = in && found;
+  }
+  if (trailing) *trailing = trail ? 1 : 0;
+  if (inside) *inside = in ? 1 : 0;
+  if (m) *m = hit;
   return true;
 }
 bool HitTestPosition(ZemTextLayout* l, uint32_t pos, bool trailing, float* x, float* y, ZemHitTestMetrics* m) {
   if (!TL(l)) return false;
   FLOAT px = 0, py = 0;
   DWRITE_HIT_TEST_METRICS hm{};
-  if (FAILED(TL(l)->HitTestTextPosition(pos, trailing ? TRUE : FALSE, &px, &py, &hm))) return false;
-  if (x) *x = px;
-  if (y) *y = py;
-  CopyHit(hm, m);
+  const HRESULT hr = TL(l)->HitTestTextPosition(pos, trailing ? TRUE : FALSE, &px, &py, &hm);
+  if (SUCCEEDED(hr)) {
+    if (x) *x = px;
+    if (y) *y = py;
+    CopyHit(hm, m);
+    return true;
+  }
+  MeasuredLayout ml;
+  if (!Unanswered(hr) || !Measure(TL(l), &ml)) return false;
+  ReportOnce("HitTestTextPosition", hr, kMeasured);
+  const ZemHitTestMetrics hit = MeasuredHit(ml, pos);
+  if (x) *x = hit.left + (trailing ? hit.width : 0);
+  if (y) *y = hit.top;
+  if (m) *m = hit;
   return true;
 }
 
