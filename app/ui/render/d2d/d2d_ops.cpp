@@ -12,6 +12,7 @@
 #include <dwrite.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -473,6 +474,7 @@ struct MeasuredCluster {
 struct MeasuredLine {
   uint32_t start, end;
   float top, height;
+  float left, right;   // where its first cluster starts and its last one ends
   size_t first, last;  // its clusters, [first, last)
 };
 struct MeasuredLayout {
@@ -481,9 +483,6 @@ struct MeasuredLayout {
 };
 
 constexpr const char* kMeasured = "measured from the layout's cluster metrics";
-
-// A hit test that gave no answer (a too-small buffer is an answer).
-bool Unanswered(HRESULT hr) { return FAILED(hr) && hr != E_NOT_SUFFICIENT_BUFFER; }
 
 template <typename T, typename Get>
 bool ReadAll(std::vector<T>* out, const char* call, Get get) {
@@ -520,8 +519,9 @@ bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
   size_t k = 0;
   float top = tm.top;
   for (const DWRITE_LINE_METRICS& lm : lines) {
-    MeasuredLine line{position, position + lm.length, top, lm.height, k, k};
-    const uint32_t contentEnd = line.end - (lm.trailingWhitespaceLength < lm.length ? lm.trailingWhitespaceLength : lm.length);
+    MeasuredLine line{position, position + lm.length, top, lm.height, 0, 0, k, k};
+    // The alignment places the line without its trailing whitespace.
+    const uint32_t contentEnd = line.end - std::min(lm.trailingWhitespaceLength, lm.length);
     float content = 0;
     for (; k < clusters.size() && position < line.end; ++k) {
       const DWRITE_CLUSTER_METRICS& c = clusters[k];
@@ -530,12 +530,12 @@ bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
       position += c.length;
     }
     line.last = k;
-    float left = 0;
-    if (align == DWRITE_TEXT_ALIGNMENT_CENTER) left = (layoutWidth - content) / 2;
-    else if (align == DWRITE_TEXT_ALIGNMENT_TRAILING) left = layoutWidth - content;
+    if (align == DWRITE_TEXT_ALIGNMENT_CENTER) line.left = (layoutWidth - content) / 2;
+    else if (align == DWRITE_TEXT_ALIGNMENT_TRAILING) line.left = layoutWidth - content;
+    line.right = line.left;
     for (size_t i = line.first; i < line.last; ++i) {
-      out->clusters[i].left = left;
-      left += out->clusters[i].width;
+      out->clusters[i].left = line.right;
+      line.right += out->clusters[i].width;
     }
     out->lines.push_back(line);
     top += lm.height;
@@ -543,18 +543,19 @@ bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
   return !out->lines.empty();
 }
 
+// After a hit test that gave no answer (a too-small buffer is an answer):
+// the layout measured instead, and the failed call logged once.
+bool MeasureInstead(IDWriteTextLayout* tl, const char* call, HRESULT hr, MeasuredLayout* out) {
+  if (!FAILED(hr) || hr == E_NOT_SUFFICIENT_BUFFER || !Measure(tl, out)) return false;
+  ReportOnce(call, hr, kMeasured);
+  return true;
+}
+
 // The line holding a position (the last one for a position past the text).
 const MeasuredLine& LineOf(const MeasuredLayout& m, uint32_t position) {
   for (const MeasuredLine& line : m.lines)
     if (position < line.end) return line;
   return m.lines.back();
-}
-
-// The left edge of the line's end (after its last cluster).
-float LineEnd(const MeasuredLayout& m, const MeasuredLine& line) {
-  if (line.first == line.last) return 0;
-  const MeasuredCluster& c = m.clusters[line.last - 1];
-  return c.left + c.width;
 }
 
 ZemHitTestMetrics HitOf(const MeasuredCluster& c, const MeasuredLine& line) {
@@ -568,8 +569,7 @@ ZemHitTestMetrics MeasuredHit(const MeasuredLayout& m, uint32_t position) {
     const MeasuredCluster& c = m.clusters[i];
     if (position >= c.start && position < c.start + c.length) return HitOf(c, line);
   }
-  return ZemHitTestMetrics{position < line.end ? position : line.end, 0, LineEnd(m, line), line.top, 0, line.height,
-                           0, 0, 0};
+  return ZemHitTestMetrics{position < line.end ? position : line.end, 0, line.right, line.top, 0, line.height, 0, 0, 0};
 }
 
 int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, float oy, ZemHitTestMetrics* buf,
@@ -578,11 +578,10 @@ int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, flo
   UINT32 n = 0;
   const HRESULT hr = TL(l)->HitTestTextRange(pos, len, ox, oy, reinterpret_cast<DWRITE_HIT_TEST_METRICS*>(buf), cap, &n);
   MeasuredLayout m;
-  if (!Unanswered(hr) || !Measure(TL(l), &m)) {
+  if (!MeasureInstead(TL(l), "HitTestTextRange", hr, &m)) {
     if (count) *count = n;
     return Code(hr);
   }
-  ReportOnce("HitTestTextRange", hr, kMeasured);
   // One piece per line the range touches; an empty range is an empty piece at its position.
   std::vector<ZemHitTestMetrics> pieces;
   const uint32_t end = pos + len;
@@ -592,13 +591,26 @@ int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, flo
     for (size_t i = line.first; i < line.last; ++i) {
       const MeasuredCluster& c = m.clusters[i];
       if (c.start >= end || c.start + c.length <= pos) continue;
-      if (!any) piece = HitOf(c, line), any = true;
-      else piece.length = c.start + c.length - piece.textPosition, piece.width = c.left + c.width - piece.left;
+      if (!any) {
+        piece = HitOf(c, line);
+        any = true;
+      } else {
+        piece.length = c.start + c.length - piece.textPosition;
+        piece.width = c.left + c.width - piece.left;
+      }
     }
     if (any) pieces.push_back(piece);
   }
-  if (len == 0) pieces.assign(1, MeasuredHit(m, pos)), pieces[0].width = 0, pieces[0].length = 0;
-  for (ZemHitTestMetrics& piece : pieces) piece.left += ox, piece.top += oy;
+  if (len == 0) {
+    ZemHitTestMetrics at = MeasuredHit(m, pos);
+    at.length = 0;
+    at.width = 0;
+    pieces.assign(1, at);
+  }
+  for (ZemHitTestMetrics& piece : pieces) {
+    piece.left += ox;
+    piece.top += oy;
+  }
   if (count) *count = static_cast<uint32_t>(pieces.size());
   if (pieces.size() > cap || (!buf && !pieces.empty())) return Code(E_NOT_SUFFICIENT_BUFFER);
   for (size_t i = 0; i < pieces.size(); ++i) buf[i] = pieces[i];
@@ -620,8 +632,7 @@ bool HitTestPoint(ZemTextLayout* l, float x, float y, int32_t* trailing, int32_t
     return true;
   }
   MeasuredLayout ml;
-  if (!Unanswered(hr) || !Measure(TL(l), &ml)) return false;
-  ReportOnce("HitTestPoint", hr, kMeasured);
+  if (!MeasureInstead(TL(l), "HitTestPoint", hr, &ml)) return false;
   // The line under y (the nearest at either end), then its cluster under x:
   // trailing from the cluster's middle on; before the first and after the
   // last cluster (a line's newline is not hit) the point is outside.
@@ -635,10 +646,9 @@ bool HitTestPoint(ZemTextLayout* l, float x, float y, int32_t* trailing, int32_t
   bool in = y >= ml.lines.front().top && y < ml.lines.back().top + ml.lines.back().height;
   size_t last = line->last;
   while (last > line->first && ml.clusters[last - 1].newline) --last;
-  ZemHitTestMetrics hit{line->start, 0, LineEnd(ml, *line), line->top, 0, line->height, 0, 0, 0};
+  ZemHitTestMetrics hit{line->start, 0, line->left, line->top, 0, line->height, 0, 0, 0};
   bool trail = false;
   if (last == line->first) {
-    if (line->first < line->last) hit.left = ml.clusters[line->first].left;
     in = false;
   } else if (x < ml.clusters[line->first].left) {
     hit = HitOf(ml.clusters[line->first], *line);
@@ -674,8 +684,7 @@ bool HitTestPosition(ZemTextLayout* l, uint32_t pos, bool trailing, float* x, fl
     return true;
   }
   MeasuredLayout ml;
-  if (!Unanswered(hr) || !Measure(TL(l), &ml)) return false;
-  ReportOnce("HitTestTextPosition", hr, kMeasured);
+  if (!MeasureInstead(TL(l), "HitTestTextPosition", hr, &ml)) return false;
   const ZemHitTestMetrics hit = MeasuredHit(ml, pos);
   if (x) *x = hit.left + (trailing ? hit.width : 0);
   if (y) *y = hit.top;

@@ -361,7 +361,7 @@ TEST_F(Direct2D, FailedHitTestsMeasureTheLayout) {
   const struct {
     const wchar_t* text;
     int32_t alignment;  // DWRITE_TEXT_ALIGNMENT
-  } cases[] = {{L"link_?.dat", 0}, {L"a b  ", 0}, {L"ab cd\nefgh", 2}, {L"xy\n\nzz", 1}, {L"", 0}};
+  } cases[] = {{L"link_?.dat", 0}, {L"a b  ", 1}, {L"ab cd\nefgh", 2}, {L"xy\n\nzz", 1}, {L"", 0}, {L"", 2}};
   for (const auto& c : cases) {
     const std::wstring text = c.text;
     SCOPED_TRACE(ZemWideToUtf8(text));
