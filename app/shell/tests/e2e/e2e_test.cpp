@@ -515,9 +515,16 @@ TEST_F(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
   EXPECT_NE(log.find("drawing d2d"), std::string::npos) << log;
   SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
-  const int submitted = CountInLog("search-submit");
   Type(h, L"link_?.dat");
-  for (int i = 0; i < 200 && CountInLog("search-submit") == submitted; ++i) Sleep(50);
+  // Until the typed text is drawn: light pixels past its first letters (the
+  // placeholder is faint, the caret alone has 32).
+  ZemImage typed;
+  for (int i = 0; i < 50; ++i) {
+    ZemPumpMessages(100);
+    if (ZemCaptureWindowFromScreen(h, &typed) &&
+        LightPixels(typed, kBoxBand.left + 25, kBoxBand.top, kBoxBand.right, kBoxBand.bottom) >= 60)
+      break;
+  }
   // The caret stands right of the typed text's last glyph. Over two blink
   // periods the box's columns whose light pixels change are the caret's; the
   // text's glyphs are the light columns of a capture with the caret hidden.

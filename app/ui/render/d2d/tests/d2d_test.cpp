@@ -319,8 +319,9 @@ class FailingHitTests {
  public:
   explicit FailingHitTests(IDWriteTextLayout* layout) : vptr_(*reinterpret_cast<void***>(layout)) {
     original_ = vptr_;
-    const size_t point = Slot(&IDWriteTextLayout::HitTestPoint), position = Slot(&IDWriteTextLayout::HitTestTextPosition),
-                 range = Slot(&IDWriteTextLayout::HitTestTextRange);
+    const size_t point = Slot(&IDWriteTextLayout::HitTestPoint);
+    const size_t position = Slot(&IDWriteTextLayout::HitTestTextPosition);
+    const size_t range = Slot(&IDWriteTextLayout::HitTestTextRange);
     table_.assign(original_, original_ + std::max({point, position, range}) + 1);
     table_[point] = table_[position] = table_[range] = reinterpret_cast<void*>(&NotImplemented);
     vptr_ = table_.data();
@@ -431,10 +432,12 @@ TEST_F(Direct2D, FailedHitTestsMeasureTheLayout) {
         EXPECT_NEAR(pieces[0].left, xs[1], 0.5);
         EXPECT_NEAR(pieces.back().left + pieces.back().width, xs.back(), 0.5);
         EXPECT_NEAR(pieces.back().top, ys.back(), 0.5);
-        ZemHitTestMetrics one{};
-        uint32_t count = 0;
-        if (row > 0) EXPECT_LT(ops().HitTestRange(l, 1, static_cast<uint32_t>(text.size() - 1), 0, 0, &one, 1, &count), 0);
-        if (row > 0) EXPECT_EQ(count, row + 1) << "too small a buffer: the count needed";
+        if (row > 0) {
+          ZemHitTestMetrics one{};
+          uint32_t count = 0;
+          EXPECT_LT(ops().HitTestRange(l, 1, static_cast<uint32_t>(text.size() - 1), 0, 0, &one, 1, &count), 0);
+          EXPECT_EQ(count, row + 1) << "too small a buffer: the count needed";
+        }
       }
     }
     ZemCachedLayoutFree(l);
