@@ -463,13 +463,14 @@ int32_t SetRangeUnderline(ZemTextLayout* l, bool u, ZemTextRange r) {
   return TL(l) ? Code(TL(l)->SetUnderline(u ? TRUE : FALSE, TR(r))) : Code(E_INVALIDARG);
 }
 // A layout measured from its cluster and line metrics, for a DirectWrite
-// without hit tests (Wine 8's answer E_NOTIMPL): left-to-right lines placed by
-// the layout's text alignment, each cluster at the sum of the advances before
-// it on its line. Used after any failed hit test.
+// without hit tests (Wine 8's answer E_NOTIMPL): lines placed by the layout's
+// text alignment, each cluster at the sum of the advances before it on its
+// line, a run of right-to-left clusters mirrored in its span (as Wine draws
+// it). Used after any failed hit test.
 struct MeasuredCluster {
   uint32_t start, length;
   float left, width;
-  bool newline;
+  bool newline, rtl;
 };
 struct MeasuredLine {
   uint32_t start, end;
@@ -525,7 +526,7 @@ bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
     float content = 0;
     for (; k < clusters.size() && position < line.end; ++k) {
       const DWRITE_CLUSTER_METRICS& c = clusters[k];
-      out->clusters.push_back({position, c.length, 0, c.width, c.isNewline != 0});
+      out->clusters.push_back({position, c.length, 0, c.width, c.isNewline != 0, c.isRightToLeft != 0});
       if (position < contentEnd) content += c.width;
       position += c.length;
     }
@@ -533,9 +534,21 @@ bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
     if (align == DWRITE_TEXT_ALIGNMENT_CENTER) line.left = (layoutWidth - content) / 2;
     else if (align == DWRITE_TEXT_ALIGNMENT_TRAILING) line.left = layoutWidth - content;
     line.right = line.left;
-    for (size_t i = line.first; i < line.last; ++i) {
-      out->clusters[i].left = line.right;
-      line.right += out->clusters[i].width;
+    for (size_t i = line.first; i < line.last;) {
+      size_t j = i + 1;
+      while (out->clusters[i].rtl && j < line.last && out->clusters[j].rtl) ++j;
+      float span = 0;
+      for (size_t q = i; q < j; ++q) span += out->clusters[q].width;
+      // Left to right from the span's left edge, right to left from its right one.
+      float x = out->clusters[i].rtl ? line.right + span : line.right;
+      for (size_t q = i; q < j; ++q) {
+        MeasuredCluster& mc = out->clusters[q];
+        if (mc.rtl) x -= mc.width;
+        mc.left = x;
+        if (!mc.rtl) x += mc.width;
+      }
+      line.right += span;
+      i = j;
     }
     out->lines.push_back(line);
     top += lm.height;
@@ -559,17 +572,22 @@ const MeasuredLine& LineOf(const MeasuredLayout& m, uint32_t position) {
 }
 
 ZemHitTestMetrics HitOf(const MeasuredCluster& c, const MeasuredLine& line) {
-  return ZemHitTestMetrics{c.start, c.length, c.left, line.top, c.width, line.height, 0, 0, 0};
+  return ZemHitTestMetrics{c.start, c.length, c.left, line.top, c.width, line.height, c.rtl ? 1u : 0u, 0, 0};
 }
 
-// The cluster at a position, or an empty hit at the end of its line.
+// A cluster's leading edge (its right one when right-to-left) or trailing edge.
+float EdgeOf(const MeasuredCluster& c, bool trailing) { return trailing != c.rtl ? c.left + c.width : c.left; }
+
+// The cluster at a position, or an empty hit at the end of its line, on the
+// trailing edge of the line's last cluster.
 ZemHitTestMetrics MeasuredHit(const MeasuredLayout& m, uint32_t position) {
   const MeasuredLine& line = LineOf(m, position);
   for (size_t i = line.first; i < line.last; ++i) {
     const MeasuredCluster& c = m.clusters[i];
     if (position >= c.start && position < c.start + c.length) return HitOf(c, line);
   }
-  return ZemHitTestMetrics{position < line.end ? position : line.end, 0, line.right, line.top, 0, line.height, 0, 0, 0};
+  const float x = line.last > line.first ? EdgeOf(m.clusters[line.last - 1], true) : line.left;
+  return ZemHitTestMetrics{position < line.end ? position : line.end, 0, x, line.top, 0, line.height, 0, 0, 0};
 }
 
 int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, float oy, ZemHitTestMetrics* buf,
@@ -582,24 +600,28 @@ int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, flo
     if (count) *count = n;
     return Code(hr);
   }
-  // One piece per line the range touches; an empty range is an empty piece at its position.
+  // One piece per side-by-side stretch of the range's clusters on each line
+  // (a line of one direction: one piece); an empty range is an empty piece at its position.
   std::vector<ZemHitTestMetrics> pieces;
   const uint32_t end = pos + len;
   for (const MeasuredLine& line : m.lines) {
-    ZemHitTestMetrics piece{};
-    bool any = false;
+    std::vector<const MeasuredCluster*> in;
     for (size_t i = line.first; i < line.last; ++i) {
       const MeasuredCluster& c = m.clusters[i];
-      if (c.start >= end || c.start + c.length <= pos) continue;
-      if (!any) {
-        piece = HitOf(c, line);
-        any = true;
-      } else {
-        piece.length = c.start + c.length - piece.textPosition;
-        piece.width = c.left + c.width - piece.left;
-      }
+      if (c.start < end && c.start + c.length > pos) in.push_back(&c);
     }
-    if (any) pieces.push_back(piece);
+    std::stable_sort(in.begin(), in.end(), [](auto* a, auto* b) { return a->left < b->left; });
+    for (size_t i = 0; i < in.size(); ++i) {
+      const MeasuredCluster& c = *in[i];
+      if (i == 0 || std::fabs(pieces.back().left + pieces.back().width - c.left) >= 0.01f) {
+        pieces.push_back(HitOf(c, line));
+        continue;
+      }
+      ZemHitTestMetrics& piece = pieces.back();
+      piece.textPosition = std::min(piece.textPosition, c.start);
+      piece.length += c.length;
+      piece.width = c.left + c.width - piece.left;
+    }
   }
   if (len == 0) {
     ZemHitTestMetrics at = MeasuredHit(m, pos);
@@ -634,8 +656,9 @@ bool HitTestPoint(ZemTextLayout* l, float x, float y, int32_t* trailing, int32_t
   MeasuredLayout ml;
   if (!MeasureInstead(TL(l), "HitTestPoint", hr, &ml)) return false;
   // The line under y (the nearest at either end), then its cluster under x:
-  // trailing from the cluster's middle on; before the first and after the
-  // last cluster (a line's newline is not hit) the point is outside.
+  // trailing past the cluster's middle in its direction; left and right of
+  // all clusters (a line's newline is not hit) the point is outside, on the
+  // nearest cluster's edge.
   const MeasuredLine* line = &ml.lines.back();
   for (const MeasuredLine& candidate : ml.lines) {
     if (y < candidate.top + candidate.height) {
@@ -648,27 +671,25 @@ bool HitTestPoint(ZemTextLayout* l, float x, float y, int32_t* trailing, int32_t
   while (last > line->first && ml.clusters[last - 1].newline) --last;
   ZemHitTestMetrics hit{line->start, 0, line->left, line->top, 0, line->height, 0, 0, 0};
   bool trail = false;
-  if (last == line->first) {
-    in = false;
-  } else if (x < ml.clusters[line->first].left) {
-    hit = HitOf(ml.clusters[line->first], *line);
-    in = false;
-  } else {
-    hit = HitOf(ml.clusters[last - 1], *line);
-    trail = true;
-    bool found = false;
-    for (size_t k = line->first; k < last && !found; ++k) {
-      const MeasuredCluster& c = ml.clusters[k];
-      if (x < c.left + c.width) {
-        hit = HitOf(c, *line);
-        trail = x >= c.left + c.width / 2;
-        found = true;
-      }
-    }
-    in = in && found;
+  const MeasuredCluster *under = nullptr, *leftmost = nullptr, *rightmost = nullptr;
+  for (size_t k = line->first; k < last; ++k) {
+    const MeasuredCluster& c = ml.clusters[k];
+    if (x >= c.left && x < c.left + c.width) under = &c;
+    if (!leftmost || c.left < leftmost->left) leftmost = &c;
+    if (!rightmost || c.left + c.width >= rightmost->left + rightmost->width) rightmost = &c;
   }
+  if (under) {
+    hit = HitOf(*under, *line);
+    trail = (x >= under->left + under->width / 2) != under->rtl;
+  } else if (leftmost) {
+    const MeasuredCluster& c = x < leftmost->left ? *leftmost : *rightmost;
+    hit = HitOf(c, *line);
+    trail = (&c == rightmost && x >= c.left) != c.rtl;
+  }
+  in = in && under;
   if (trailing) *trailing = trail ? 1 : 0;
   if (inside) *inside = in ? 1 : 0;
+  hit.bidiLevel = 0;  // as the native path's
   if (m) *m = hit;
   return true;
 }
@@ -685,9 +706,10 @@ bool HitTestPosition(ZemTextLayout* l, uint32_t pos, bool trailing, float* x, fl
   }
   MeasuredLayout ml;
   if (!MeasureInstead(TL(l), "HitTestTextPosition", hr, &ml)) return false;
-  const ZemHitTestMetrics hit = MeasuredHit(ml, pos);
-  if (x) *x = hit.left + (trailing ? hit.width : 0);
+  ZemHitTestMetrics hit = MeasuredHit(ml, pos);
+  if (x) *x = trailing != (hit.bidiLevel != 0) ? hit.left + hit.width : hit.left;
   if (y) *y = hit.top;
+  hit.bidiLevel = 0;  // as the native path's
   if (m) *m = hit;
   return true;
 }

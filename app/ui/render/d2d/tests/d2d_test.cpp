@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -479,6 +480,104 @@ class CountingRenderer : public IDWriteTextRenderer {
   int glyphs = 0, inlineObjects = 0;
   std::wstring drawn;
 };
+
+// Where a layout draws each character: the leading and trailing x of its
+// glyph run's glyphs, right to left from the run's origin at an odd level.
+class EdgeRecorder : public CountingRenderer {
+ public:
+  explicit EdgeRecorder(size_t n) : leading(n, -1), trailing(n, -1) {}
+  HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT x, FLOAT, DWRITE_MEASURING_MODE, const DWRITE_GLYPH_RUN* run,
+                                         const DWRITE_GLYPH_RUN_DESCRIPTION* desc, IUnknown*) override {
+    const float dir = run->bidiLevel % 2 ? -1.0f : 1.0f;
+    for (UINT32 i = 0; i < desc->stringLength; ++i) {
+      const UINT16 g = desc->clusterMap[i];
+      UINT16 next = static_cast<UINT16>(run->glyphCount);
+      for (UINT32 j = i + 1; j < desc->stringLength; ++j)
+        if (desc->clusterMap[j] != g) {
+          next = desc->clusterMap[j];
+          break;
+        }
+      float before = 0, own = 0;
+      for (UINT16 k = 0; k < g; ++k) before += run->glyphAdvances[k];
+      for (UINT16 k = g; k < next; ++k) own += run->glyphAdvances[k];
+      leading[desc->textPosition + i] = x + dir * before;
+      trailing[desc->textPosition + i] = x + dir * (before + own);
+    }
+    return S_OK;
+  }
+  std::vector<float> leading, trailing;
+};
+
+// With no hit test from DirectWrite, a right-to-left run is measured where the
+// layout draws it: a position's leading edge is its glyph's right side, the
+// text's end the last glyph's trailing side, a point on a glyph's right
+// quarter its leading side, and a range one piece per run.
+TEST_F(Direct2D, FailedHitTestsFollowRightToLeftRuns) {
+  ZemTextFormat* f = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"en-us", &f);
+  ASSERT_NE(f, nullptr);
+  const struct {
+    const wchar_t* text;
+    uint32_t rangeStart, rangeLength;
+    size_t pieces;
+  } cases[] = {
+      {L"ab \u05D0\u05D1\u05D2 cd", 1, 4, 2},  // "b", the space, the first two letters of the word
+      {L"\u05D0\u05D1\u05D2", 0, 3, 1},
+      {L"\u05D0\u05D1 \u05D2\u05D3", 1, 3, 1},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = c.text;
+    SCOPED_TRACE(ZemWideToUtf8(text));
+    ZemTextLayout* l = nullptr;
+    ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, 200, 40, &l);
+    ASSERT_NE(l, nullptr);
+    auto* native = static_cast<IDWriteTextLayout*>(l->native);
+    EdgeRecorder drawn(text.size());
+    ASSERT_EQ(native->Draw(nullptr, &drawn, 0, 0), S_OK);
+    {
+      const FailingHitTests failing(native);
+      for (size_t k = 0; k < text.size(); ++k) {
+        float x = -1, y = -1;
+        ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(k), false, &x, &y, nullptr));
+        EXPECT_NEAR(x, drawn.leading[k], 0.5) << k;
+        ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(k), true, &x, &y, nullptr));
+        EXPECT_NEAR(x, drawn.trailing[k], 0.5) << k << " trailing";
+        int32_t trailing = -1, inside = -1;
+        ZemHitTestMetrics m{};
+        const float quarter = (drawn.trailing[k] - drawn.leading[k]) / 4;
+        ASSERT_TRUE(ops().HitTestPoint(l, drawn.leading[k] + quarter, 2, &trailing, &inside, &m));
+        EXPECT_EQ(m.textPosition, k);
+        EXPECT_EQ(trailing, 0) << k;
+        EXPECT_EQ(inside, 1) << k;
+        EXPECT_EQ(m.bidiLevel, 0u) << k << " as the native path's";
+      }
+      float x = -1, y = -1;
+      ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(text.size()), false, &x, &y, nullptr));
+      EXPECT_NEAR(x, drawn.trailing.back(), 0.5) << "the text's end";
+      std::vector<ZemHitTestMetrics> pieces;
+      ASSERT_TRUE(ZemHitTestRange(l, c.rangeStart, c.rangeLength, &pieces));
+      ASSERT_EQ(pieces.size(), c.pieces);
+      float covered = 0;
+      for (const ZemHitTestMetrics& p : pieces) {
+        EXPECT_GT(p.width, 0);
+        EXPECT_EQ(p.bidiLevel, drawn.trailing[p.textPosition] < drawn.leading[p.textPosition] ? 1u : 0u);
+        covered += p.width;
+      }
+      float expected = 0;
+      for (uint32_t k = c.rangeStart; k < c.rangeStart + c.rangeLength; ++k)
+        expected += std::fabs(drawn.trailing[k] - drawn.leading[k]);
+      EXPECT_NEAR(covered, expected, 0.5);
+      for (uint32_t k = c.rangeStart; k < c.rangeStart + c.rangeLength; ++k) {
+        const float middle = (drawn.leading[k] + drawn.trailing[k]) / 2;
+        EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(),
+                                [&](const ZemHitTestMetrics& p) { return middle > p.left && middle < p.left + p.width; }))
+            << k << " is in a piece";
+      }
+    }
+    ZemCachedLayoutFree(l);
+  }
+  ZemReleaseTextFormat(f);
+}
 
 TEST_F(Direct2D, FormatEllipsisDrawsTheTrimmingSign) {
   ZemTextFormat* f = nullptr;
