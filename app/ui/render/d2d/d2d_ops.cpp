@@ -625,6 +625,7 @@ int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, flo
   }
   if (len == 0) {
     ZemHitTestMetrics at = MeasuredHit(m, pos);
+    if (at.bidiLevel) at.left += at.width;  // a right-to-left cluster's leading edge
     at.length = 0;
     at.width = 0;
     pieces.assign(1, at);

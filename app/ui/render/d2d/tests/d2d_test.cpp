@@ -550,6 +550,12 @@ TEST_F(Direct2D, FailedHitTestsFollowRightToLeftRuns) {
         EXPECT_EQ(trailing, 0) << k;
         EXPECT_EQ(inside, 1) << k;
         EXPECT_EQ(m.bidiLevel, 0u) << k << " as the native path's";
+        // An empty range: an empty piece on the position's leading edge.
+        std::vector<ZemHitTestMetrics> at;
+        ASSERT_TRUE(ZemHitTestRange(l, static_cast<uint32_t>(k), 0, &at));
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_NEAR(at[0].left, drawn.leading[k], 0.5) << k << " empty range";
+        EXPECT_EQ(at[0].width, 0) << k;
       }
       float x = -1, y = -1;
       ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(text.size()), false, &x, &y, nullptr));
