@@ -508,11 +508,12 @@ class EdgeRecorder : public CountingRenderer {
   std::vector<float> leading, trailing;
 };
 
-// With no hit test from DirectWrite, a right-to-left run is measured where the
-// layout draws it: a position's leading edge is its glyph's right side, the
-// text's end the last glyph's trailing side, a point on a glyph's right
-// quarter its leading side, and a range one piece per run.
-TEST_F(Direct2D, FailedHitTestsFollowRightToLeftRuns) {
+// With no hit test from DirectWrite, positions are measured where the layout
+// draws their glyphs: a position inside a cluster (a surrogate pair, a
+// combining mark) at its cluster's edges, in a right-to-left run its leading
+// edge the glyph's right side, the text's end the last glyph's trailing side,
+// a point on a glyph's leading quarter its leading side, a range one piece per run.
+TEST_F(Direct2D, FailedHitTestsStandWhereTheLayoutDrawsTheGlyphs) {
   ZemTextFormat* f = nullptr;
   ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"en-us", &f);
   ASSERT_NE(f, nullptr);
@@ -524,6 +525,8 @@ TEST_F(Direct2D, FailedHitTestsFollowRightToLeftRuns) {
       {L"ab \u05D0\u05D1\u05D2 cd", 1, 4, 2},  // "b", the space, the first two letters of the word
       {L"\u05D0\u05D1\u05D2", 0, 3, 1},
       {L"\u05D0\u05D1 \u05D2\u05D3", 1, 3, 1},
+      {L"a\U0001F600b", 1, 2, 1},
+      {L"e\u0301x", 0, 2, 1},
   };
   for (const auto& c : cases) {
     const std::wstring text = c.text;
@@ -546,7 +549,8 @@ TEST_F(Direct2D, FailedHitTestsFollowRightToLeftRuns) {
         ZemHitTestMetrics m{};
         const float quarter = (drawn.trailing[k] - drawn.leading[k]) / 4;
         ASSERT_TRUE(ops().HitTestPoint(l, drawn.leading[k] + quarter, 2, &trailing, &inside, &m));
-        EXPECT_EQ(m.textPosition, k);
+        EXPECT_LE(m.textPosition, k);
+        EXPECT_GT(m.textPosition + m.length, k) << "the cluster holding " << k;
         EXPECT_EQ(trailing, 0) << k;
         EXPECT_EQ(inside, 1) << k;
         EXPECT_EQ(m.bidiLevel, 0u) << k << " as the native path's";
@@ -571,7 +575,8 @@ TEST_F(Direct2D, FailedHitTestsFollowRightToLeftRuns) {
       }
       float expected = 0;
       for (uint32_t k = c.rangeStart; k < c.rangeStart + c.rangeLength; ++k)
-        expected += std::fabs(drawn.trailing[k] - drawn.leading[k]);
+        if (k == c.rangeStart || drawn.leading[k] != drawn.leading[k - 1])  // a cluster's units once
+          expected += std::fabs(drawn.trailing[k] - drawn.leading[k]);
       EXPECT_NEAR(covered, expected, 0.5);
       for (uint32_t k = c.rangeStart; k < c.rangeStart + c.rangeLength; ++k) {
         const float middle = (drawn.leading[k] + drawn.trailing[k]) / 2;
