@@ -564,6 +564,20 @@ TEST_F(Direct2D, FailedHitTestsStandWhereTheLayoutDrawsTheGlyphs) {
       float x = -1, y = -1;
       ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(text.size()), false, &x, &y, nullptr));
       EXPECT_NEAR(x, drawn.trailing.back(), 0.5) << "the text's end";
+      // A click left or right of the text: the position whose caret stands at that end of it.
+      float leftmost = 1e9f, rightmost = -1e9f;
+      for (size_t k = 0; k < text.size(); ++k) {
+        leftmost = std::min({leftmost, drawn.leading[k], drawn.trailing[k]});
+        rightmost = std::max({rightmost, drawn.leading[k], drawn.trailing[k]});
+      }
+      for (const float end : {leftmost, rightmost}) {
+        int32_t trailing = -1, inside = -1;
+        ZemHitTestMetrics m{};
+        ASSERT_TRUE(ops().HitTestPoint(l, end == leftmost ? -50.0f : 400.0f, 2, &trailing, &inside, &m));
+        EXPECT_EQ(inside, 0);
+        ASSERT_TRUE(ops().HitTestPosition(l, m.textPosition + (trailing ? m.length : 0), false, &x, &y, nullptr));
+        EXPECT_NEAR(x, end, 0.5) << (end == leftmost ? "left" : "right") << " of the text";
+      }
       std::vector<ZemHitTestMetrics> pieces;
       ASSERT_TRUE(ZemHitTestRange(l, c.rangeStart, c.rangeLength, &pieces));
       ASSERT_EQ(pieces.size(), c.pieces);
