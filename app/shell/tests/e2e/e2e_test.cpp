@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -467,12 +468,93 @@ TEST_F(E2E, FailingEngineOrDrawingEndsWithABox) {
   }
 }
 
-// GDI+ failing to start: the program draws its frames with Direct2D, and the
-// configuration saved at exit names Direct2D.
+// Light pixels (text on the dark default skin) in a rectangle of a capture.
+int LightPixels(const ZemImage& shot, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom && y < shot.height; ++y) {
+    for (int x = left; x < right && x < shot.width; ++x) {
+      const uint32_t c = shot.At(x, y);
+      if (((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150 || (c & 0xFF) > 150) ++n;
+    }
+  }
+  return n;
+}
+
+struct Band {
+  int left, top, right, bottom;
+};
+// The search box's row of the main window: where the typed text and its caret are drawn.
+constexpr Band kBoxBand = {150, 8, 680, 32};
+
+struct CaretColumns {
+  int left = -1, right = -1;  // the columns that blink
+  int textRight = -1;         // the last light column of the capture where the caret is hidden
+  ZemImage hidden, shown;
+};
+
+// Captures the band every 100 ms over two blink periods (530 ms each).
+CaretColumns FindCaretColumns(HWND h, const Band& band) {
+  CaretColumns out;
+  const int w = band.right - band.left;
+  std::vector<int> least(w, 1 << 30), most(w, 0);
+  int fewest = 1 << 30, brightest = -1;
+  for (int i = 0; i < 14; ++i) {
+    ZemPumpMessages(100);
+    ZemImage shot;
+    if (!ZemCaptureWindowFromScreen(h, &shot)) continue;
+    int total = 0;
+    for (int x = 0; x < w; ++x) {
+      const int n = LightPixels(shot, band.left + x, band.top, band.left + x + 1, band.bottom);
+      least[x] = std::min(least[x], n);
+      most[x] = std::max(most[x], n);
+      total += n;
+    }
+    if (total < fewest) fewest = total, out.hidden = shot;
+    if (total > brightest) brightest = total, out.shown = shot;
+  }
+  for (int x = 0; x < w; ++x) {
+    if (most[x] - least[x] >= 8) {
+      if (out.left < 0) out.left = band.left + x;
+      out.right = band.left + x;
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    if (LightPixels(out.hidden, band.left + x, band.top, band.left + x + 1, band.bottom) > 0) out.textRight = band.left + x;
+  }
+  return out;
+}
+
+// GDI+ failing to start: the program draws its frames with Direct2D, a typed
+// query's caret stands after its text, and the configuration saved at exit
+// names Direct2D.
 TEST_F(E2E, WithoutGdiPlusTheProgramDrawsWithDirect2D) {
   DeleteFileW(LogPath().c_str());
   ASSERT_NO_FATAL_FAILURE(Launch(L"", {L"ZEM_DEBUG_NO_GDIPLUS=1"}, "frame ok"));
   EXPECT_NE(log.find("drawing d2d"), std::string::npos) << log;
+  SetWindowPos(h, nullptr, 0, 0, 1000, 640, SWP_NOZORDER);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 5, GetSystemMetrics(SM_CYSCREEN) - 5);
+  Type(h, L"link_?.dat");
+  // Until the typed text is drawn: light pixels past its first letters (the
+  // placeholder is faint, the caret alone has 32).
+  ZemImage typed;
+  for (int i = 0; i < 50; ++i) {
+    ZemPumpMessages(100);
+    if (ZemCaptureWindowFromScreen(h, &typed) &&
+        LightPixels(typed, kBoxBand.left + 25, kBoxBand.top, kBoxBand.right, kBoxBand.bottom) >= 60)
+      break;
+  }
+  // The caret stands right of the typed text's last glyph. Over two blink
+  // periods the box's columns whose light pixels change are the caret's; the
+  // text's glyphs are the light columns of a capture with the caret hidden.
+  const CaretColumns caret = FindCaretColumns(h, kBoxBand);
+  if (caret.left < 0 || caret.left <= caret.textRight || caret.left >= caret.textRight + 12) {
+    ZemWritePng(Dir() + L"\\caret-hidden.png", caret.hidden);
+    ZemWritePng(Dir() + L"\\caret-shown.png", caret.shown);
+  }
+  EXPECT_GE(caret.left, 0) << "no blinking caret in the box";
+  EXPECT_GT(caret.left, caret.textRight) << "the caret at " << caret.left << ", the text's last glyph ends at "
+                                         << caret.textRight;
+  EXPECT_LT(caret.left, caret.textRight + 12) << "the caret is not next to the text";
   EXPECT_EQ(Exit(p, h), 0);
   const std::string config = ReadAll(Folder() + L"\\Config\\zem_config.json");
   const size_t key = config.find("\"\xE7\xBB\x98\xE5\x88\xB6\xE5\xBC\x95\xE6\x93\x8E\"");  // "绘制引擎"
@@ -517,18 +599,6 @@ void WriteNewPrefixFontList() {
     }
     RegCloseKey(key);
   }
-}
-
-// Light pixels (text on the dark default skin) in a rectangle of a capture.
-int LightPixels(const ZemImage& shot, int left, int top, int right, int bottom) {
-  int n = 0;
-  for (int y = top; y < bottom && y < shot.height; ++y) {
-    for (int x = left; x < right && x < shot.width; ++x) {
-      const uint32_t c = shot.At(x, y);
-      if (((c >> 16) & 0xFF) > 150 || ((c >> 8) & 0xFF) > 150 || (c & 0xFF) > 150) ++n;
-    }
-  }
-  return n;
 }
 
 // A new user's first start with the default back end, on a display, on a

@@ -12,6 +12,7 @@
 #include <dwrite.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -48,9 +49,12 @@ std::string g_textProblem;
 const wchar_t* const kFallbackFamilies[] = {L"Segoe UI", L"Microsoft YaHei UI", L"Noto Sans CJK SC", L"Tahoma",
                                              L"Arial", L"DejaVu Sans"};
 
-// A failed call is written to the debug log once per call and result.
-void ReportOnce(const char* call, HRESULT hr) {
-  if (g_reported.insert({call, hr}).second) ZemDebugLog("d2d %s failed 0x%08lx", call, static_cast<unsigned long>(hr));
+// A failed call is written to the debug log once per call and result, with
+// what is done instead when something is.
+void ReportOnce(const char* call, HRESULT hr, const char* instead = nullptr) {
+  if (!g_reported.insert({call, hr}).second) return;
+  if (instead) ZemDebugLog("d2d %s failed 0x%08lx: %s", call, static_cast<unsigned long>(hr), instead);
+  else ZemDebugLog("d2d %s failed 0x%08lx", call, static_cast<unsigned long>(hr));
 }
 
 template <typename T>
@@ -458,13 +462,182 @@ int32_t SetRangeBrush(ZemTextLayout* l, ZemBrush* b, ZemTextRange r) {
 int32_t SetRangeUnderline(ZemTextLayout* l, bool u, ZemTextRange r) {
   return TL(l) ? Code(TL(l)->SetUnderline(u ? TRUE : FALSE, TR(r))) : Code(E_INVALIDARG);
 }
+// A layout measured from its cluster and line metrics, for a DirectWrite
+// without hit tests (Wine 8's answer E_NOTIMPL): lines placed by the layout's
+// text alignment, each cluster at the sum of the advances before it on its
+// line, a run of right-to-left clusters mirrored in its span (as Wine draws
+// it). Used after any failed hit test.
+struct MeasuredCluster {
+  uint32_t start, length;
+  float left, width;
+  bool newline, rtl;
+};
+struct MeasuredLine {
+  uint32_t start, end;
+  float top, height;
+  float left, right;   // where its first cluster starts and its last one ends
+  size_t first, last;  // its clusters, [first, last)
+};
+struct MeasuredLayout {
+  std::vector<MeasuredCluster> clusters;
+  std::vector<MeasuredLine> lines;
+};
+
+constexpr const char* kMeasured = "measured from the layout's cluster metrics";
+
+template <typename T, typename Get>
+bool ReadAll(std::vector<T>* out, const char* call, Get get) {
+  UINT32 n = 0;
+  HRESULT hr = get(nullptr, 0, &n);
+  if (hr == E_NOT_SUFFICIENT_BUFFER || (SUCCEEDED(hr) && n > 0)) {
+    out->resize(n);
+    hr = get(out->data(), n, &n);
+  }
+  if (FAILED(hr)) {
+    ReportOnce(call, hr);
+    return false;
+  }
+  out->resize(n);
+  return true;
+}
+
+bool Measure(IDWriteTextLayout* tl, MeasuredLayout* out) {
+  std::vector<DWRITE_CLUSTER_METRICS> clusters;
+  std::vector<DWRITE_LINE_METRICS> lines;
+  DWRITE_TEXT_METRICS tm{};
+  if (!ReadAll(&clusters, "GetClusterMetrics",
+               [&](DWRITE_CLUSTER_METRICS* b, UINT32 c, UINT32* n) { return tl->GetClusterMetrics(b, c, n); }) ||
+      !ReadAll(&lines, "GetLineMetrics",
+               [&](DWRITE_LINE_METRICS* b, UINT32 c, UINT32* n) { return tl->GetLineMetrics(b, c, n); }))
+    return false;
+  if (const HRESULT hr = tl->GetMetrics(&tm); FAILED(hr)) {
+    ReportOnce("GetMetrics", hr);
+    return false;
+  }
+  const DWRITE_TEXT_ALIGNMENT align = tl->GetTextAlignment();
+  const float layoutWidth = tl->GetMaxWidth();
+  uint32_t position = 0;
+  size_t k = 0;
+  float top = tm.top;
+  for (const DWRITE_LINE_METRICS& lm : lines) {
+    MeasuredLine line{position, position + lm.length, top, lm.height, 0, 0, k, k};
+    // The alignment places the line without its trailing whitespace.
+    const uint32_t contentEnd = line.end - std::min(lm.trailingWhitespaceLength, lm.length);
+    float content = 0;
+    for (; k < clusters.size() && position < line.end; ++k) {
+      const DWRITE_CLUSTER_METRICS& c = clusters[k];
+      out->clusters.push_back({position, c.length, 0, c.width, c.isNewline != 0, c.isRightToLeft != 0});
+      if (position < contentEnd) content += c.width;
+      position += c.length;
+    }
+    line.last = k;
+    if (align == DWRITE_TEXT_ALIGNMENT_CENTER) line.left = (layoutWidth - content) / 2;
+    else if (align == DWRITE_TEXT_ALIGNMENT_TRAILING) line.left = layoutWidth - content;
+    line.right = line.left;
+    for (size_t i = line.first; i < line.last;) {
+      size_t j = i + 1;
+      while (out->clusters[i].rtl && j < line.last && out->clusters[j].rtl) ++j;
+      float span = 0;
+      for (size_t q = i; q < j; ++q) span += out->clusters[q].width;
+      // Left to right from the span's left edge, right to left from its right one.
+      float x = out->clusters[i].rtl ? line.right + span : line.right;
+      for (size_t q = i; q < j; ++q) {
+        MeasuredCluster& mc = out->clusters[q];
+        if (mc.rtl) x -= mc.width;
+        mc.left = x;
+        if (!mc.rtl) x += mc.width;
+      }
+      line.right += span;
+      i = j;
+    }
+    out->lines.push_back(line);
+    top += lm.height;
+  }
+  return !out->lines.empty();
+}
+
+// After a hit test that gave no answer (a too-small buffer is an answer):
+// the layout measured instead, and the failed call logged once.
+bool MeasureInstead(IDWriteTextLayout* tl, const char* call, HRESULT hr, MeasuredLayout* out) {
+  if (!FAILED(hr) || hr == E_NOT_SUFFICIENT_BUFFER || !Measure(tl, out)) return false;
+  ReportOnce(call, hr, kMeasured);
+  return true;
+}
+
+// The line holding a position (the last one for a position past the text).
+const MeasuredLine& LineOf(const MeasuredLayout& m, uint32_t position) {
+  for (const MeasuredLine& line : m.lines)
+    if (position < line.end) return line;
+  return m.lines.back();
+}
+
+ZemHitTestMetrics HitOf(const MeasuredCluster& c, const MeasuredLine& line) {
+  return ZemHitTestMetrics{c.start, c.length, c.left, line.top, c.width, line.height, c.rtl ? 1u : 0u, 0, 0};
+}
+
+// A cluster's leading edge (its right one when right-to-left) or trailing edge.
+float EdgeOf(const MeasuredCluster& c, bool trailing) { return trailing != c.rtl ? c.left + c.width : c.left; }
+
+// The cluster at a position, or an empty hit at the end of its line, on the
+// trailing edge of the line's last cluster.
+ZemHitTestMetrics MeasuredHit(const MeasuredLayout& m, uint32_t position) {
+  const MeasuredLine& line = LineOf(m, position);
+  for (size_t i = line.first; i < line.last; ++i) {
+    const MeasuredCluster& c = m.clusters[i];
+    if (position >= c.start && position < c.start + c.length) return HitOf(c, line);
+  }
+  const float x = line.last > line.first ? EdgeOf(m.clusters[line.last - 1], true) : line.left;
+  return ZemHitTestMetrics{position < line.end ? position : line.end, 0, x, line.top, 0, line.height, 0, 0, 0};
+}
+
 int32_t HitTestRange(ZemTextLayout* l, uint32_t pos, uint32_t len, float ox, float oy, ZemHitTestMetrics* buf,
                      uint32_t cap, uint32_t* count) {
   if (!TL(l)) return Code(E_INVALIDARG);
   UINT32 n = 0;
   const HRESULT hr = TL(l)->HitTestTextRange(pos, len, ox, oy, reinterpret_cast<DWRITE_HIT_TEST_METRICS*>(buf), cap, &n);
-  if (count) *count = n;
-  return Code(hr);
+  MeasuredLayout m;
+  if (!MeasureInstead(TL(l), "HitTestTextRange", hr, &m)) {
+    if (count) *count = n;
+    return Code(hr);
+  }
+  // One piece per side-by-side stretch of the range's clusters on each line
+  // (a line of one direction: one piece); an empty range is an empty piece at its position.
+  std::vector<ZemHitTestMetrics> pieces;
+  const uint32_t end = pos + len;
+  for (const MeasuredLine& line : m.lines) {
+    std::vector<const MeasuredCluster*> in;
+    for (size_t i = line.first; i < line.last; ++i) {
+      const MeasuredCluster& c = m.clusters[i];
+      if (c.start < end && c.start + c.length > pos) in.push_back(&c);
+    }
+    std::stable_sort(in.begin(), in.end(), [](auto* a, auto* b) { return a->left < b->left; });
+    for (size_t i = 0; i < in.size(); ++i) {
+      const MeasuredCluster& c = *in[i];
+      if (i == 0 || std::fabs(pieces.back().left + pieces.back().width - c.left) >= 0.01f) {
+        pieces.push_back(HitOf(c, line));
+        continue;
+      }
+      ZemHitTestMetrics& piece = pieces.back();
+      piece.textPosition = std::min(piece.textPosition, c.start);
+      piece.length += c.length;
+      piece.width = c.left + c.width - piece.left;
+    }
+  }
+  if (len == 0) {
+    ZemHitTestMetrics at = MeasuredHit(m, pos);
+    if (at.bidiLevel) at.left += at.width;  // a right-to-left cluster's leading edge
+    at.length = 0;
+    at.width = 0;
+    pieces.assign(1, at);
+  }
+  for (ZemHitTestMetrics& piece : pieces) {
+    piece.left += ox;
+    piece.top += oy;
+  }
+  if (count) *count = static_cast<uint32_t>(pieces.size());
+  if (pieces.size() > cap || (!buf && !pieces.empty())) return Code(E_NOT_SUFFICIENT_BUFFER);
+  for (size_t i = 0; i < pieces.size(); ++i) buf[i] = pieces[i];
+  return 0;
 }
 void CopyHit(const DWRITE_HIT_TEST_METRICS& in, ZemHitTestMetrics* out) {
   if (!out) return;
@@ -474,20 +647,71 @@ bool HitTestPoint(ZemTextLayout* l, float x, float y, int32_t* trailing, int32_t
   if (!TL(l)) return false;
   BOOL t = FALSE, i = FALSE;
   DWRITE_HIT_TEST_METRICS hm{};
-  if (FAILED(TL(l)->HitTestPoint(x, y, &t, &i, &hm))) return false;
-  if (trailing) *trailing = t;
-  if (inside) *inside = i;
-  CopyHit(hm, m);
+  const HRESULT hr = TL(l)->HitTestPoint(x, y, &t, &i, &hm);
+  if (SUCCEEDED(hr)) {
+    if (trailing) *trailing = t;
+    if (inside) *inside = i;
+    CopyHit(hm, m);
+    return true;
+  }
+  MeasuredLayout ml;
+  if (!MeasureInstead(TL(l), "HitTestPoint", hr, &ml)) return false;
+  // The line under y (the nearest at either end), then its cluster under x:
+  // trailing past the cluster's middle in its direction; left and right of
+  // all clusters (a line's newline is not hit) the point is outside, on the
+  // nearest cluster's edge.
+  const MeasuredLine* line = &ml.lines.back();
+  for (const MeasuredLine& candidate : ml.lines) {
+    if (y < candidate.top + candidate.height) {
+      line = &candidate;
+      break;
+    }
+  }
+  bool in = y >= ml.lines.front().top && y < ml.lines.back().top + ml.lines.back().height;
+  size_t last = line->last;
+  while (last > line->first && ml.clusters[last - 1].newline) --last;
+  ZemHitTestMetrics hit{line->start, 0, line->left, line->top, 0, line->height, 0, 0, 0};
+  bool trail = false;
+  const MeasuredCluster *under = nullptr, *leftmost = nullptr, *rightmost = nullptr;
+  for (size_t k = line->first; k < last; ++k) {
+    const MeasuredCluster& c = ml.clusters[k];
+    if (x >= c.left && x < c.left + c.width) under = &c;
+    if (!leftmost || c.left < leftmost->left) leftmost = &c;
+    if (!rightmost || c.left + c.width >= rightmost->left + rightmost->width) rightmost = &c;
+  }
+  if (under) {
+    hit = HitOf(*under, *line);
+    trail = (x >= under->left + under->width / 2) != under->rtl;
+  } else if (leftmost) {
+    const MeasuredCluster& c = x < leftmost->left ? *leftmost : *rightmost;
+    hit = HitOf(c, *line);
+    trail = (&c == rightmost && x >= c.left) != c.rtl;
+  }
+  in = in && under;
+  if (trailing) *trailing = trail ? 1 : 0;
+  if (inside) *inside = in ? 1 : 0;
+  hit.bidiLevel = 0;  // as the native path's
+  if (m) *m = hit;
   return true;
 }
 bool HitTestPosition(ZemTextLayout* l, uint32_t pos, bool trailing, float* x, float* y, ZemHitTestMetrics* m) {
   if (!TL(l)) return false;
   FLOAT px = 0, py = 0;
   DWRITE_HIT_TEST_METRICS hm{};
-  if (FAILED(TL(l)->HitTestTextPosition(pos, trailing ? TRUE : FALSE, &px, &py, &hm))) return false;
-  if (x) *x = px;
-  if (y) *y = py;
-  CopyHit(hm, m);
+  const HRESULT hr = TL(l)->HitTestTextPosition(pos, trailing ? TRUE : FALSE, &px, &py, &hm);
+  if (SUCCEEDED(hr)) {
+    if (x) *x = px;
+    if (y) *y = py;
+    CopyHit(hm, m);
+    return true;
+  }
+  MeasuredLayout ml;
+  if (!MeasureInstead(TL(l), "HitTestTextPosition", hr, &ml)) return false;
+  ZemHitTestMetrics hit = MeasuredHit(ml, pos);
+  if (x) *x = trailing != (hit.bidiLevel != 0) ? hit.left + hit.width : hit.left;
+  if (y) *y = hit.top;
+  hit.bidiLevel = 0;  // as the native path's
+  if (m) *m = hit;
   return true;
 }
 

@@ -3,7 +3,11 @@
 #define WIDL_EXPLICIT_AGGREGATE_RETURNS
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/base/win32.h"
 #include <dwrite.h>
@@ -11,6 +15,7 @@
 #include "app/base/debug_switches.h"
 #include "app/base/program_utils.h"
 #include "app/testing/screenshot.h"
+#include "app/ui/draw_helpers.h"
 #include "app/ui/render/d2d/d2d_ops.h"
 #include "app/ui/skin/palette.h"
 #include "app/ui/tests/fake_window.h"
@@ -94,7 +99,18 @@ TEST_F(Direct2D, FailedTextCallsAreLoggedOnceWithTheirResult) {
   SetEnvironmentVariableW(L"ZEM_DEBUG_LOG", path.c_str());
   ASSERT_TRUE(ZemDebugLogEnabled()) << "a line was logged before this case";
   ZemBrush* white = Solid({1, 1, 1, 1});
+  ZemTextFormat* good = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"en-us", &good);
+  ASSERT_NE(good, nullptr);
+  ZemTextLayout* layout = nullptr;
+  ops().CreateTextLayout(L"abc", 3, good, 200, 40, &layout);
+  ASSERT_NE(layout, nullptr);
+  FLOAT nx, ny;
+  DWRITE_HIT_TEST_METRICS raw{};
+  const HRESULT hit = static_cast<IDWriteTextLayout*>(layout->native)->HitTestTextPosition(2, FALSE, &nx, &ny, &raw);
   for (int i = 0; i < 2; ++i) {
+    float x = 0, y = 0;
+    EXPECT_TRUE(ops().HitTestPosition(layout, 2, false, &x, &y, nullptr));
     ZemTextFormat* f = nullptr;
     EXPECT_LT(ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, -1, L"zh-cn", &f), 0);
     EXPECT_EQ(f, nullptr);
@@ -118,6 +134,13 @@ TEST_F(Direct2D, FailedTextCallsAreLoggedOnceWithTheirResult) {
   };
   EXPECT_EQ(count("d2d CreateTextFormat failed 0x80070057"), 1) << log;
   EXPECT_EQ(count("d2d DrawText without a format failed 0x80070057"), 1) << log;
+  // Wine 8 has no hit tests: the position is measured, and said once.
+  if (UnderWine()) EXPECT_EQ(hit, E_NOTIMPL);
+  if (FAILED(hit)) {
+    EXPECT_EQ(count("d2d HitTestTextPosition failed 0x80004001: measured from the layout's cluster metrics"), 1) << log;
+  }
+  ZemCachedLayoutFree(layout);
+  ZemReleaseTextFormat(good);
 }
 
 TEST_F(Direct2D, TargetsAndFills) {
@@ -265,34 +288,161 @@ TEST_F(Direct2D, HitTestsReportNoBidiOrTrimming) {
   const std::wstring text = L"abc";
   ops().CreateTextLayout(text.data(), 3, f, 200, 40, &l);
   ASSERT_NE(l, nullptr);
-  // Wine's DirectWrite does not implement hit tests (E_NOTIMPL): the slots then report false.
-  auto* native = static_cast<IDWriteTextLayout*>(l->native);
-  BOOL bt, bi;
-  DWRITE_HIT_TEST_METRICS raw{};
-  const bool implemented = SUCCEEDED(native->HitTestPoint(1, 1, &bt, &bi, &raw));
+  // With or without DirectWrite's own hit tests (Wine's answer E_NOTIMPL: the
+  // slots then measure, Direct2D.FailedHitTestsMeasureTheLayout).
   int32_t trailing = 5, inside = 5;
   ZemHitTestMetrics m;
   memset(&m, 0x7f, sizeof m);
-  ASSERT_EQ(ops().HitTestPoint(l, 1, 1, &trailing, &inside, &m), implemented);
+  ASSERT_TRUE(ops().HitTestPoint(l, 1, 1, &trailing, &inside, &m));
+  EXPECT_EQ(m.bidiLevel, 0u);
+  EXPECT_EQ(m.isText, 0);
+  EXPECT_EQ(m.isTrimmed, 0);
+  EXPECT_EQ(m.textPosition, 0u);
   float x = -1, y = -1;
-  if (implemented) {
-    EXPECT_EQ(m.bidiLevel, 0u);
-    EXPECT_EQ(m.isText, 0);
-    EXPECT_EQ(m.isTrimmed, 0);
-    EXPECT_EQ(m.textPosition, 0u);
-    memset(&m, 0x7f, sizeof m);
-    ASSERT_TRUE(ops().HitTestPosition(l, 3, false, &x, &y, &m));
-    EXPECT_GT(x, 5);
-    EXPECT_EQ(m.bidiLevel, 0u);
-    EXPECT_EQ(m.isText, 0);
-  } else {
-    EXPECT_FALSE(ops().HitTestPosition(l, 3, false, &x, &y, &m));
-    EXPECT_EQ(x, -1) << "nothing written on failure";
-  }
+  memset(&m, 0x7f, sizeof m);
+  ASSERT_TRUE(ops().HitTestPosition(l, 3, false, &x, &y, &m));
+  EXPECT_GT(x, 5);
+  EXPECT_EQ(m.bidiLevel, 0u);
+  EXPECT_EQ(m.isText, 0);
+  EXPECT_EQ(m.isTrimmed, 0);
   ZemTextMetrics tm{};
   EXPECT_EQ(ops().GetLayoutMetrics(l, &tm), 0);
   EXPECT_GT(tm.width, 5);
   ZemCachedLayoutFree(l);
+  ZemReleaseTextFormat(f);
+}
+
+// Makes a real layout's three hit tests answer E_NOTIMPL, as Wine 8's do, on
+// any system: the object's method table is swapped for a copy with those
+// slots replaced, and put back before the layout is freed. (A virtual
+// method's slot is read from its member pointer: 1 + its byte offset.)
+class FailingHitTests {
+ public:
+  explicit FailingHitTests(IDWriteTextLayout* layout) : vptr_(*reinterpret_cast<void***>(layout)) {
+    original_ = vptr_;
+    const size_t point = Slot(&IDWriteTextLayout::HitTestPoint);
+    const size_t position = Slot(&IDWriteTextLayout::HitTestTextPosition);
+    const size_t range = Slot(&IDWriteTextLayout::HitTestTextRange);
+    table_.assign(original_, original_ + std::max({point, position, range}) + 1);
+    table_[point] = table_[position] = table_[range] = reinterpret_cast<void*>(&NotImplemented);
+    vptr_ = table_.data();
+  }
+  ~FailingHitTests() { vptr_ = original_; }
+
+ private:
+  template <typename M>
+  static size_t Slot(M method) {
+    ptrdiff_t raw[2];
+    static_assert(sizeof(method) == sizeof raw);
+    memcpy(raw, &method, sizeof raw);
+    return static_cast<size_t>(raw[0] - 1) / sizeof(void*);
+  }
+  // The x64 caller cleans its arguments: one function fits all three slots.
+  static HRESULT STDMETHODCALLTYPE NotImplemented() { return E_NOTIMPL; }
+  void**& vptr_;
+  void** original_;
+  std::vector<void*> table_;
+};
+
+// With no hit test from DirectWrite, the slots answer from the layout's
+// cluster metrics: a position's x is the width of the text before it, a point
+// gives the cluster under it, a range one piece per line, each line placed by
+// its alignment. Checked against the widths of layouts of the leading text.
+TEST_F(Direct2D, FailedHitTestsMeasureTheLayout) {
+  ZemTextFormat* f = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"en-us", &f);
+  ASSERT_NE(f, nullptr);
+  auto width = [&](const std::wstring& text) {
+    ZemTextLayout* l = nullptr;
+    ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, 200, 40, &l);
+    ZemTextMetrics tm{};
+    EXPECT_EQ(ops().GetLayoutMetrics(l, &tm), 0);
+    ZemCachedLayoutFree(l);
+    return tm.widthIncludingTrailingWhitespace;
+  };
+  const struct {
+    const wchar_t* text;
+    int32_t alignment;  // DWRITE_TEXT_ALIGNMENT
+  } cases[] = {{L"link_?.dat", 0}, {L"a b  ", 1}, {L"ab cd\nefgh", 2}, {L"xy\n\nzz", 1}, {L"", 0}, {L"", 2}};
+  for (const auto& c : cases) {
+    const std::wstring text = c.text;
+    SCOPED_TRACE(ZemWideToUtf8(text));
+    ZemTextLayout* l = nullptr;
+    ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, 200, 80, &l);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(ops().SetTextAlignment(l, c.alignment), 0);
+    auto* native = static_cast<IDWriteTextLayout*>(l->native);
+    {
+      const FailingHitTests failing(native);
+      FLOAT nx, ny;
+      DWRITE_HIT_TEST_METRICS raw{};
+      ASSERT_EQ(native->HitTestTextPosition(0, FALSE, &nx, &ny, &raw), E_NOTIMPL);
+      ZemTextMetrics tm{};
+      ASSERT_EQ(ops().GetLayoutMetrics(l, &tm), 0);
+      const float lineHeight = text.empty() ? tm.height : tm.height / (1 + std::count(text.begin(), text.end(), L'\n'));
+      // Where each position's line starts and its x and y.
+      std::vector<float> xs, ys;
+      size_t lineStart = 0, row = 0;
+      for (size_t k = 0; k <= text.size(); ++k) {
+        if (k > 0 && text[k - 1] == L'\n') lineStart = k, ++row;
+        size_t lineEnd = text.find(L'\n', lineStart);
+        if (lineEnd == std::wstring::npos) lineEnd = text.size();
+        std::wstring shown = text.substr(lineStart, lineEnd - lineStart);
+        while (!shown.empty() && shown.back() == L' ') shown.pop_back();
+        const float content = width(shown);
+        const float left = c.alignment == 2 ? (200 - content) / 2 : c.alignment == 1 ? 200 - content : 0;
+        xs.push_back(left + width(text.substr(lineStart, k - lineStart)));
+        ys.push_back(row * lineHeight);
+      }
+      for (size_t k = 0; k <= text.size(); ++k) {
+        float x = -1, y = -1;
+        ZemHitTestMetrics m{};
+        ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(k), false, &x, &y, &m)) << k;
+        EXPECT_NEAR(x, xs[k], 0.5) << k;
+        EXPECT_NEAR(y, ys[k], 0.5) << k;
+        if (k < text.size() && text[k] != L'\n') {
+          float tx = -1, ty = -1;
+          ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(k), true, &tx, &ty, &m));
+          EXPECT_NEAR(tx, xs[k + 1], 0.5) << k << " trailing";
+          // A point in the cluster's first and last quarter: its leading and trailing side.
+          const float w = xs[k + 1] - xs[k];
+          int32_t trailing = -1, inside = -1;
+          ASSERT_TRUE(ops().HitTestPoint(l, xs[k] + w / 4, ys[k] + 2, &trailing, &inside, &m));
+          EXPECT_EQ(m.textPosition, k);
+          EXPECT_EQ(trailing, 0) << k;
+          EXPECT_EQ(inside, 1) << k;
+          ASSERT_TRUE(ops().HitTestPoint(l, xs[k] + 3 * w / 4, ys[k] + 2, &trailing, &inside, &m));
+          EXPECT_EQ(m.textPosition + (trailing ? m.length : 0), k + 1);
+        }
+      }
+      // Past a line's end and before its start: outside, at the line's last and first position.
+      int32_t trailing = -1, inside = -1;
+      ZemHitTestMetrics m{};
+      ASSERT_TRUE(ops().HitTestPoint(l, 400, 2, &trailing, &inside, &m));
+      EXPECT_EQ(inside, 0);
+      const size_t firstEnd = std::min(text.find(L'\n'), text.size());
+      EXPECT_EQ(m.textPosition + (trailing ? m.length : 0), firstEnd);
+      ASSERT_TRUE(ops().HitTestPoint(l, -50, 2, &trailing, &inside, &m));
+      EXPECT_EQ(inside, 0);
+      EXPECT_EQ(m.textPosition + (trailing ? m.length : 0), 0u);
+      // A range from position 1 to the end: one piece per line.
+      if (text.size() > 1) {
+        std::vector<ZemHitTestMetrics> pieces;
+        ASSERT_TRUE(ZemHitTestRange(l, 1, static_cast<uint32_t>(text.size() - 1), &pieces));
+        ASSERT_EQ(pieces.size(), row + 1);
+        EXPECT_NEAR(pieces[0].left, xs[1], 0.5);
+        EXPECT_NEAR(pieces.back().left + pieces.back().width, xs.back(), 0.5);
+        EXPECT_NEAR(pieces.back().top, ys.back(), 0.5);
+        if (row > 0) {
+          ZemHitTestMetrics one{};
+          uint32_t count = 0;
+          EXPECT_LT(ops().HitTestRange(l, 1, static_cast<uint32_t>(text.size() - 1), 0, 0, &one, 1, &count), 0);
+          EXPECT_EQ(count, row + 1) << "too small a buffer: the count needed";
+        }
+      }
+    }
+    ZemCachedLayoutFree(l);
+  }
   ZemReleaseTextFormat(f);
 }
 
@@ -330,6 +480,129 @@ class CountingRenderer : public IDWriteTextRenderer {
   int glyphs = 0, inlineObjects = 0;
   std::wstring drawn;
 };
+
+// Where a layout draws each character: the leading and trailing x of its
+// glyph run's glyphs, right to left from the run's origin at an odd level.
+class EdgeRecorder : public CountingRenderer {
+ public:
+  explicit EdgeRecorder(size_t n) : leading(n, -1), trailing(n, -1) {}
+  HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT x, FLOAT, DWRITE_MEASURING_MODE, const DWRITE_GLYPH_RUN* run,
+                                         const DWRITE_GLYPH_RUN_DESCRIPTION* desc, IUnknown*) override {
+    const float dir = run->bidiLevel % 2 ? -1.0f : 1.0f;
+    for (UINT32 i = 0; i < desc->stringLength; ++i) {
+      const UINT16 g = desc->clusterMap[i];
+      UINT16 next = static_cast<UINT16>(run->glyphCount);
+      for (UINT32 j = i + 1; j < desc->stringLength; ++j)
+        if (desc->clusterMap[j] != g) {
+          next = desc->clusterMap[j];
+          break;
+        }
+      float before = 0, own = 0;
+      for (UINT16 k = 0; k < g; ++k) before += run->glyphAdvances[k];
+      for (UINT16 k = g; k < next; ++k) own += run->glyphAdvances[k];
+      leading[desc->textPosition + i] = x + dir * before;
+      trailing[desc->textPosition + i] = x + dir * (before + own);
+    }
+    return S_OK;
+  }
+  std::vector<float> leading, trailing;
+};
+
+// With no hit test from DirectWrite, positions are measured where the layout
+// draws their glyphs: a position inside a cluster (a surrogate pair, a
+// combining mark) at its cluster's edges, in a right-to-left run its leading
+// edge the glyph's right side, the text's end the last glyph's trailing side,
+// a point on a glyph's leading quarter its leading side, a range one piece per run.
+TEST_F(Direct2D, FailedHitTestsStandWhereTheLayoutDrawsTheGlyphs) {
+  ZemTextFormat* f = nullptr;
+  ops().CreateTextFormat(L"Segoe UI", nullptr, 400, 0, 5, 14, L"en-us", &f);
+  ASSERT_NE(f, nullptr);
+  const struct {
+    const wchar_t* text;
+    uint32_t rangeStart, rangeLength;
+    size_t pieces;
+  } cases[] = {
+      {L"ab \u05D0\u05D1\u05D2 cd", 1, 4, 2},  // "b", the space, the first two letters of the word
+      {L"\u05D0\u05D1\u05D2", 0, 3, 1},
+      {L"\u05D0\u05D1 \u05D2\u05D3", 1, 3, 1},
+      {L"a\U0001F600b", 1, 2, 1},
+      {L"e\u0301x", 0, 2, 1},
+  };
+  for (const auto& c : cases) {
+    const std::wstring text = c.text;
+    SCOPED_TRACE(ZemWideToUtf8(text));
+    ZemTextLayout* l = nullptr;
+    ops().CreateTextLayout(text.data(), static_cast<uint32_t>(text.size()), f, 200, 40, &l);
+    ASSERT_NE(l, nullptr);
+    auto* native = static_cast<IDWriteTextLayout*>(l->native);
+    EdgeRecorder drawn(text.size());
+    ASSERT_EQ(native->Draw(nullptr, &drawn, 0, 0), S_OK);
+    {
+      const FailingHitTests failing(native);
+      for (size_t k = 0; k < text.size(); ++k) {
+        float x = -1, y = -1;
+        ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(k), false, &x, &y, nullptr));
+        EXPECT_NEAR(x, drawn.leading[k], 0.5) << k;
+        ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(k), true, &x, &y, nullptr));
+        EXPECT_NEAR(x, drawn.trailing[k], 0.5) << k << " trailing";
+        int32_t trailing = -1, inside = -1;
+        ZemHitTestMetrics m{};
+        const float quarter = (drawn.trailing[k] - drawn.leading[k]) / 4;
+        ASSERT_TRUE(ops().HitTestPoint(l, drawn.leading[k] + quarter, 2, &trailing, &inside, &m));
+        EXPECT_LE(m.textPosition, k);
+        EXPECT_GT(m.textPosition + m.length, k) << "the cluster holding " << k;
+        EXPECT_EQ(trailing, 0) << k;
+        EXPECT_EQ(inside, 1) << k;
+        EXPECT_EQ(m.bidiLevel, 0u) << k << " as the native path's";
+        // An empty range: an empty piece on the position's leading edge.
+        std::vector<ZemHitTestMetrics> at;
+        ASSERT_TRUE(ZemHitTestRange(l, static_cast<uint32_t>(k), 0, &at));
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_NEAR(at[0].left, drawn.leading[k], 0.5) << k << " empty range";
+        EXPECT_EQ(at[0].width, 0) << k;
+      }
+      float x = -1, y = -1;
+      ASSERT_TRUE(ops().HitTestPosition(l, static_cast<uint32_t>(text.size()), false, &x, &y, nullptr));
+      EXPECT_NEAR(x, drawn.trailing.back(), 0.5) << "the text's end";
+      // A click left or right of the text: the position whose caret stands at that end of it.
+      float leftmost = 1e9f, rightmost = -1e9f;
+      for (size_t k = 0; k < text.size(); ++k) {
+        leftmost = std::min({leftmost, drawn.leading[k], drawn.trailing[k]});
+        rightmost = std::max({rightmost, drawn.leading[k], drawn.trailing[k]});
+      }
+      for (const float end : {leftmost, rightmost}) {
+        int32_t trailing = -1, inside = -1;
+        ZemHitTestMetrics m{};
+        ASSERT_TRUE(ops().HitTestPoint(l, end == leftmost ? -50.0f : 400.0f, 2, &trailing, &inside, &m));
+        EXPECT_EQ(inside, 0);
+        ASSERT_TRUE(ops().HitTestPosition(l, m.textPosition + (trailing ? m.length : 0), false, &x, &y, nullptr));
+        EXPECT_NEAR(x, end, 0.5) << (end == leftmost ? "left" : "right") << " of the text";
+      }
+      std::vector<ZemHitTestMetrics> pieces;
+      ASSERT_TRUE(ZemHitTestRange(l, c.rangeStart, c.rangeLength, &pieces));
+      ASSERT_EQ(pieces.size(), c.pieces);
+      float covered = 0;
+      for (const ZemHitTestMetrics& p : pieces) {
+        EXPECT_GT(p.width, 0);
+        EXPECT_EQ(p.bidiLevel, drawn.trailing[p.textPosition] < drawn.leading[p.textPosition] ? 1u : 0u);
+        covered += p.width;
+      }
+      float expected = 0;
+      for (uint32_t k = c.rangeStart; k < c.rangeStart + c.rangeLength; ++k)
+        if (k == c.rangeStart || drawn.leading[k] != drawn.leading[k - 1])  // a cluster's units once
+          expected += std::fabs(drawn.trailing[k] - drawn.leading[k]);
+      EXPECT_NEAR(covered, expected, 0.5);
+      for (uint32_t k = c.rangeStart; k < c.rangeStart + c.rangeLength; ++k) {
+        const float middle = (drawn.leading[k] + drawn.trailing[k]) / 2;
+        EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(),
+                                [&](const ZemHitTestMetrics& p) { return middle > p.left && middle < p.left + p.width; }))
+            << k << " is in a piece";
+      }
+    }
+    ZemCachedLayoutFree(l);
+  }
+  ZemReleaseTextFormat(f);
+}
 
 TEST_F(Direct2D, FormatEllipsisDrawsTheTrimmingSign) {
   ZemTextFormat* f = nullptr;
