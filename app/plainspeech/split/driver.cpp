@@ -555,9 +555,12 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
       break;
     }
     const ZemSentenceProgress before{list, d};
-    if (!d.Clause(clauses[i])) {
-      if (depth != 1 || !ZemWorkBudgetSpent()) return false;
-      // Cut short by the budget, not refused: left as text too.
+    const bool read = d.Clause(clauses[i]);
+    if (!read && (depth != 1 || !ZemWorkBudgetSpent())) return false;
+    if (depth == 1 && ZemWorkBudgetSpent()) {
+      // The budget ran out in this clause: the steps that were refused did
+      // not look, so whatever claimed it may be wrong. Left as text, whether
+      // it was refused or claimed.
       list = before.chips;
       static_cast<ZemSentencePending&>(d) = before.pending;
       if (errorText) errorText->clear();
