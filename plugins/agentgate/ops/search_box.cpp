@@ -6,6 +6,19 @@
 namespace agentgate {
 namespace {
 
+// The clauses a sentence capsule of the window's chain left as text (read in
+// part), from the host's chain; empty when all was read, or the host does
+// not say.
+std::string SentenceLeft(ZemWindowToken token, const std::string& text) {
+  if (text.find('@') == std::string::npos && text.find("\xEF\xBC\xA0") == std::string::npos) return {};
+  if (!ExtFn(Ext::kHostedChain)) return {};
+  std::string chain, ignored;
+  if (!UiChainJson(token, &chain, &ignored)) return {};
+  picojson::value v;
+  if (!picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
+  const picojson::value& left = v.get("一句话未读完");
+  return left.is<std::string>() ? left.get<std::string>() : std::string();
+}
 
 }  // namespace
 
@@ -56,12 +69,19 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
           },
           [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
     return 503;
-  const char* note = !text.empty()
+  // A sentence read in part searches for its first clauses only: the reply
+  // says so and names the rest.
+  const std::string left = text.empty() ? std::string() : SentenceLeft(token, text);
+  const char* note = !left.empty()
+                         ? "一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽; 一句话未读完 里的几句没有变成条件, "
+                           "请分成几句, 或用 @档:值 写出余下的条件"
+                     : !text.empty()
                          ? "链上旧胶囊已全部摘除; 文字可写整条链 (@分类:视频 @修改时间:昨天 报告); 想取消搜索就把 文字 设为空串"
                      : run ? "空搜索词 = 已取消之前的搜索 (整链清空并按空词重搜); 想中止慢查询就传空串, 不必等超时"
                            : "搜索框已清空, 但 执行=false 没有重搜 —— 要取消之前的搜索请补 执行:true";
   return ReplyOk(out, "{\"ok\":true,\"语义\":\"整链替换\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
-                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + "}");
+                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) +
+                          (left.empty() ? std::string() : ",\"一句话未读完\":" + JsonQuote(left)) + "}");
 }
 
 int OpToggleChip(const Args& args, std::string* out, std::string* err) {
