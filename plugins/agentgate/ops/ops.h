@@ -102,8 +102,6 @@ int OpWindowState(const Args& args, std::string* out, std::string* err);
 int OpWindowResult(const Args& args, std::string* out, std::string* err);
 int OpSelection(const Args& args, std::string* out, std::string* err);
 int OpChain(const Args& args, std::string* out, std::string* err);
-// The window's chain as the host's hosted.chain JSON, read on the UI thread.
-bool UiChainJson(ZemWindowToken token, std::string* out, std::string* err);
 
 // ---- Result view operations (host changes as UI jobs) ----------------------
 

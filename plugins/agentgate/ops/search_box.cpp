@@ -6,16 +6,11 @@
 namespace agentgate {
 namespace {
 
-// The clauses a sentence capsule of the window's chain left as text (read in
-// part), from the host's chain; empty when all was read, or the host does
-// not say.
-std::string SentenceLeft(ZemWindowToken token, const std::string& text) {
-  if (text.find('@') == std::string::npos && text.find("\xEF\xBC\xA0") == std::string::npos) return {};
-  if (!ExtFn(Ext::kHostedChain)) return {};
-  std::string chain, ignored;
-  if (!UiChainJson(token, &chain, &ignored)) return {};
+// The clauses a sentence capsule left as text (read in part), from the
+// host's chain JSON; empty when all was read, or the host does not say.
+std::string SentenceLeft(const std::string& chain) {
   picojson::value v;
-  if (!picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
+  if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
   const picojson::value& left = v.get("一句话未读完");
   return left.is<std::string>() ? left.get<std::string>() : std::string();
 }
@@ -61,17 +56,32 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
     *err = "search.chainSet 需要更新的宿主";
     return 503;
   }
-  if (!UiHostCall(
+  // A text with a capsule may hold a sentence: the chain is read back in the
+  // same UI job, before anything else can change it.
+  auto chainGet = text.find('@') != std::string::npos || text.find("\xEF\xBC\xA0") != std::string::npos
+                      ? ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain)
+                      : nullptr;
+  std::string chain;
+  if (!RunOnUiThread(
           "search.chainSet",
-          [chainSet, token, text, mode, run] {
-            return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(),
-                            mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
+          [chainSet, chainGet, token, text, mode, run](std::string* read, std::string* error) {
+            const int32_t rc = chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(),
+                                        mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
+            if (rc != 0) {
+              *error = "置链失败: " + HostCodeText(rc);
+              return rc;
+            }
+            if (chainGet &&
+                HostFillString([chainGet, token](char* b, int32_t n) { return chainGet(HostHandle(), token, b, n); },
+                               read) < 0)
+              read->clear();
+            return 0;
           },
-          [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
+          UiTimeoutMs(kUiWaitNormal), &chain, err))
     return 503;
   // A sentence read in part searches for its first clauses only: the reply
   // says so and names the rest.
-  const std::string left = text.empty() ? std::string() : SentenceLeft(token, text);
+  const std::string left = SentenceLeft(chain);
   const char* note = !left.empty()
                          ? "一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽; 一句话未读完 里的几句没有变成条件, "
                            "请分成几句, 或用 @档:值 写出余下的条件"

@@ -47,8 +47,6 @@ bool UiWinSelectionJson(ZemWindowToken token, int32_t most, std::string* out, st
                 [fn, token, most](char* b, int32_t n) { return fn(HostHandle(), token, most, b, n); }, out, err);
 }
 
-}  // namespace
-
 bool UiChainJson(ZemWindowToken token, std::string* out, std::string* err) {
   auto fn = ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain);
   if (!fn) {
@@ -58,8 +56,6 @@ bool UiChainJson(ZemWindowToken token, std::string* out, std::string* err) {
   return UiRead("hosted.chain", "hosted.chain: ",
                 [fn, token](char* b, int32_t n) { return fn(HostHandle(), token, b, n); }, out, err);
 }
-
-namespace {
 
 // A host read that fills its buffer once (settings.window / market.window state).
 bool UiReadOnce(const std::string& job, const std::string& prefix, FillFn fill, std::string* out) {
