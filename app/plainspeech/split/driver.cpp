@@ -573,15 +573,17 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
       ZemPrefixMemoStore(key.substr(0, ends[i]), ZemSentenceProgress{list, d}, ZemCentralRuns(), mark,
                          ZemClauseWork());
   }
-  if (!d.End()) return false;
-  if (left < clauses.size()) {
+  // Cut before any clause gave a condition: nothing to end, and no success.
+  const bool cut = left < clauses.size();
+  if ((!cut || !list.empty()) && !d.End()) return false;
+  if (cut) {
     // The reason, and the text left, for the explanation.
     std::wstring rest;
     for (size_t i = left; i < clauses.size(); ++i) rest += (rest.empty() ? L"" : L"，") + N(clauses[i]);
     if (errorText) *errorText = rest;
     if (errorCode) *errorCode = kZemNlSentenceCut;
   }
-  return true;
+  return !cut || !list.empty();
 }
 
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,

@@ -285,6 +285,67 @@ TEST_F(SplitDriver, EachClauseEndsWithinItsWorkBudget) {
   }
 }
 
+// What each clause of the edge test spends when its first step is asked:
+// the sentence's budget less what was spent before, plus `over`; a negative
+// `over` spends nothing. The step then claims the clause with a name chip.
+struct EdgeSpend {
+  const wchar_t* clause;
+  int over;
+};
+thread_local std::vector<EdgeSpend> t_edgeSpends;
+
+ZemStepAction SpendToTheEdge(ZemStage stage, const char*, const std::wstring& text, const ZemSplitContext&,
+                             ZemChipList& list) {
+  if (stage != ZemStage::kClause) return ZemStepAction::kRun;
+  for (const EdgeSpend& e : t_edgeSpends) {
+    if (text != e.clause) continue;
+    if (e.over >= 0) ZemSpendClauseWork(kZemSentenceWorkBudget - ZemClauseWork() + uint64_t(e.over));
+    list.push_back(ZemChip{1, text, -1, -1, -2});
+    return ZemStepAction::kClaim;
+  }
+  return ZemStepAction::kRun;
+}
+
+// A clause that spends the sentence's budget to its last unit is read
+// whole; the next clause is left as text only if it wants work, and a
+// clause whose ask was refused is left as text though a step claims it.
+// Cut before any condition, the sentence fails as cut, not as not
+// understood: its text left is all of it.
+TEST_F(SplitDriver, AClauseIsLeftAsTextOnlyPastTheEdgeOfTheBudget) {
+  const ZemChip a{1, L"甲甲", -1, -1, -2}, b{1, L"乙乙", -1, -1, -2};
+  const struct {
+    int firstOver, secondOver;
+    ZemChipList chips;
+    const wchar_t* left;
+  } cases[] = {
+      {0, -1, {a, b}, L""},              // on the edge; the next costs nothing
+      {0, 1, {a}, L"乙乙"},              // on the edge; the next is refused
+      {1, -1, {}, L"甲甲，乙乙"},        // one over: refused, though claimed; nothing read
+      {-1, 0, {a, b}, L""},              // the last clause on the edge
+  };
+  const ZemStepHook previous = ZemSetStepHookForTests(&SpendToTheEdge);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstOver << " " << c.secondOver);
+    t_edgeSpends = {{L"甲甲", c.firstOver}, {L"乙乙", c.secondOver}};
+    EXPECT_EQ(Split(L"甲甲，乙乙"), !c.chips.empty());
+    EXPECT_EQ(list_, c.chips);
+    EXPECT_EQ(error_, c.left);
+    EXPECT_EQ(code_, *c.left ? kZemNlSentenceCut : 0);
+  }
+  t_edgeSpends.clear();
+  ZemSetStepHookForTests(previous);
+  // A first clause too long for the budget, as typed.
+  const std::wstring first =
+      L"昨天下载的的上周打开的的最近修改的文件的最近修改的文档的最近下载的安装包的去掉中文的排除大于1K的的mp3就不要了的隐藏的m";
+  std::thread([&] {
+    ZemClearFragmentMemo();
+    EXPECT_FALSE(Split(first + L"，pdf", {true, true, true, nullptr}));
+    EXPECT_EQ(list_, ZemChipList{});
+    EXPECT_EQ(error_, first + L"，pdf");
+    EXPECT_EQ(code_, kZemNlSentenceCut);
+  }).join();
+}
+
 // The top-level clauses share one work budget: a sentence of sixteen
 // clauses that are each understood alone spends one budget in all (not one a
 // clause). The clauses after it is spent are left as text: the split
