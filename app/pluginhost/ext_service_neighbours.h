@@ -35,6 +35,9 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
                          std::vector<std::wstring>* values);
 // The current window's chain and box text as one plain-speech line.
 std::wstring ZemExtChainText();
+// The clauses left as text of the current window's sentence capsule when it
+// was read in part, else empty.
+std::wstring ZemExtSentenceLeft();
 
 // The program's input dialog owned by the window, waited for in a nested
 // loop: 1 with the text when confirmed, 0 when cancelled or gone.

@@ -6,6 +6,7 @@
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/modes/chains.h"
 #include "app/searchbox/modes/modes.h"
+#include "app/searchbox/sentence/one_sentence.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
 #include "app/ui/dialogs/dialogs.h"
@@ -45,6 +46,7 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
 }
 
 std::wstring ZemExtChainText() { return ZemChainToText(ZemSearchText()); }
+std::wstring ZemExtSentenceLeft() { return ZemOneSentenceLeft(); }
 
 int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt,
                           const std::wstring& initial, const std::wstring& placeholder, std::wstring* answer) {

@@ -173,7 +173,11 @@ int32_t ZemExtHostedChain(ZemPluginHandle* h, uint64_t token, char* buf, int32_t
   ZemSearchWindow* w = ZemPluginCheckWindow(h, token, &code);
   if (code) return code;
   ZemExtCurrent current(w);
-  return ZemCopyOut(buf, len, "{\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
+  // A sentence read in part names the clauses it left as text.
+  const std::wstring left = ZemExtSentenceLeft();
+  return ZemCopyOut(buf, len,
+                    "{" + (left.empty() ? std::string() : "\"一句话未读完\":" + QuoteJson(left) + ",") +
+                        "\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
 }
 
 // ---- Dialogs ----

@@ -555,9 +555,12 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
       break;
     }
     const ZemSentenceProgress before{list, d};
-    if (!d.Clause(clauses[i])) {
-      if (depth != 1 || !ZemWorkBudgetSpent()) return false;
-      // Cut short by the budget, not refused: left as text too.
+    const bool read = d.Clause(clauses[i]);
+    if (!read && (depth != 1 || !ZemWorkBudgetSpent())) return false;
+    if (depth == 1 && ZemWorkBudgetSpent()) {
+      // The budget ran out in this clause: the steps that were refused did
+      // not look, so whatever claimed it may be wrong. Left as text, whether
+      // it was refused or claimed.
       list = before.chips;
       static_cast<ZemSentencePending&>(d) = before.pending;
       if (errorText) errorText->clear();
@@ -570,15 +573,17 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
       ZemPrefixMemoStore(key.substr(0, ends[i]), ZemSentenceProgress{list, d}, ZemCentralRuns(), mark,
                          ZemClauseWork());
   }
-  if (!d.End()) return false;
-  if (left < clauses.size()) {
+  // Cut before any clause gave a condition: nothing to end, and no success.
+  const bool cut = left < clauses.size();
+  if ((!cut || !list.empty()) && !d.End()) return false;
+  if (cut) {
     // The reason, and the text left, for the explanation.
     std::wstring rest;
     for (size_t i = left; i < clauses.size(); ++i) rest += (rest.empty() ? L"" : L"，") + N(clauses[i]);
     if (errorText) *errorText = rest;
     if (errorCode) *errorCode = kZemNlSentenceCut;
   }
-  return true;
+  return !cut || !list.empty();
 }
 
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,

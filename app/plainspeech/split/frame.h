@@ -68,8 +68,8 @@ void ZemResetDeepestFragmentNesting();
 // nothing answered meanwhile is memoised: the clause ends with what it found.
 constexpr uint64_t kZemClauseWorkBudget = 16384;
 // The work one sentence may spend, its top-level clauses together, in the
-// same units. The clause that spends the last of it ends with what it found;
-// the clauses after it are left as text.
+// same units. The clause in which it runs out and the clauses after it are
+// left as text.
 constexpr uint64_t kZemSentenceWorkBudget = 16384;
 // Opens the sentence's budget (the outermost split, before its first
 // clause), and closes it (the outermost split's end).

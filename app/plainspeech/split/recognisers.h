@@ -132,8 +132,9 @@ bool ZemRecognizeKindTail(const std::wstring& clause, ZemChipList& list);
 bool ZemRecognizeGroupPhrase(const std::wstring& clause, ZemChipList& list, const ZemSplitContext& context);
 
 // ---- The driver, re-entered for whole sub-sentences and dictionary look-ups ----
-// True with code kZemNlSentenceCut: the work budget was spent, and the error
-// text holds the clauses left as text.
+// Code kZemNlSentenceCut: the work budget was spent, and the error text holds
+// the clauses left as text; true with the chips of the clauses read, false
+// when they gave none.
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstring* errorText, int32_t* errorCode,
                       const std::vector<std::wstring>* categories, const std::vector<ZemTriggerEntry>* dictionary,
                       const ZemSplitOptions* options);

@@ -15,6 +15,7 @@ bool ZemExtCapsuleValues(const std::wstring&, const std::wstring&, uint32_t, std
   return false;
 }
 std::wstring ZemExtChainText() { return {}; }
+std::wstring ZemExtSentenceLeft() { return {}; }
 int32_t ZemExtInputDialog(HWND, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
                           std::wstring*) {
   return 0;

@@ -259,6 +259,11 @@ TEST_F(ExtServices, HostedSearchEditsTheWindowsCapsulesThroughTheSearchBox) {
   }
   FakeSvc().chainText = L"报告 \"in\" 文件夹";
   EXPECT_EQ(Answer(chain(h_, 0, buf, sizeof buf), buf), R"({"文本":"报告 \"in\" 文件夹"})");
+  // A sentence read in part names the clauses it left as text.
+  FakeSvc().chainText = L"@一句话:大于1G的报告，还有很多";
+  FakeSvc().sentenceLeft = L"还有很多";
+  EXPECT_EQ(Answer(chain(h_, 0, buf, sizeof buf), buf),
+            R"({"一句话未读完":"还有很多","文本":"@一句话:大于1G的报告，还有很多"})");
 }
 
 TEST_F(ExtServices, TheInputDialogAnswersOnlyAConfirmedTextThatFits) {

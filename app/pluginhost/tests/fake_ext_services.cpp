@@ -59,6 +59,7 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
 }
 
 std::wstring ZemExtChainText() { return FakeSvc().chainText; }
+std::wstring ZemExtSentenceLeft() { return FakeSvc().sentenceLeft; }
 
 int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt,
                           const std::wstring& initial, const std::wstring& placeholder, std::wstring* answer) {

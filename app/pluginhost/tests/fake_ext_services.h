@@ -19,6 +19,7 @@ struct FakeSvcState {
   std::vector<std::wstring> values;  // what a capsule edit answers
   bool toggleOk = true;
   std::wstring chainText;
+  std::wstring sentenceLeft;
   bool inputAnswered = false;
   std::wstring inputText;
   std::function<void()> duringInput;

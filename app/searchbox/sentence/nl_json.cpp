@@ -4,6 +4,7 @@
 // reads the last published snapshot.
 #include <algorithm>
 
+#include "app/plainspeech/split/options.h"
 #include "app/searchbox/searchbox.h"
 #include "app/searchbox/sentence/nl_json.h"
 #include "app/searchbox/sentence/one_sentence.h"
@@ -77,7 +78,9 @@ std::string Build(const std::wstring& input) {
     capsules.emplace_back(std::move(o));
   }
 
-  int32_t kind = r.notice.empty() ? 0 : r.ok ? 1 : r.code;
+  // A sentence read in part has its own kind: its notice is the text left,
+  // not a switched-off field.
+  int32_t kind = r.notice.empty() ? 0 : !r.ok || r.code == kZemNlSentenceCut ? r.code : 1;
   picojson::object error;
   error["名称"] = Text(ZemNlErrorName(kind));
   error["文本"] = Text(r.notice);
@@ -110,6 +113,7 @@ std::wstring ZemNlErrorName(int32_t kind) {
     case 3: return L"索引无此列";
     case 4: return L"时间还没到";
     case 5: return L"路径不存在";
+    case kZemNlSentenceCut: return L"句子没读完";
     default: return L"未说明的错误";
   }
 }
@@ -122,6 +126,8 @@ std::wstring ZemNlErrorExplain(int32_t kind) {
     case 3: return L"引擎索引里没有这一列（时长/分辨率/页数/作者等）。";
     case 4: return L"时间说法落在未来，那一刻还没到；句子读得懂，条件照常运行。";
     case 5: return L"句首的绝对路径不在索引库里；不会静默缩成整盘搜，也不会把不存在的那截填进 @路径 胶囊。";
+    case kZemNlSentenceCut:
+      return L"句子太长，拆句的工作量用完了：只有前面的子句成了条件，“文本”里的这几句没有读，多重搜索 不是整句的意思；请分成几句再问。";
     default: return L"拆句器没给出更具体的说明。";
   }
 }

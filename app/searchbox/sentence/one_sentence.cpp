@@ -147,6 +147,14 @@ void ZemOneSentenceReset() {
   w->chain.sentenceNoticeShown = false;
 }
 
+std::wstring ZemOneSentenceLeft() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w || w->chain.sentenceNoticeCode != kZemNlSentenceCut) return {};
+  for (const ZemCapsule& c : w->chain.capsules)
+    if (c.dim == kZemDimSentence && c.value == w->chain.lastSentence) return w->chain.sentenceNotice;
+  return {};
+}
+
 int32_t ZemOneSentenceRebuild(int32_t index, bool showNotice) {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
   if (!w) return 0;

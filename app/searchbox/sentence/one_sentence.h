@@ -24,6 +24,9 @@ bool ZemOneSentenceSplit(const std::wstring& sentence, ZemOneSentenceResult* out
 int32_t ZemOneSentenceRebuild(int32_t index, bool showNotice);
 void ZemOneSentenceShowError();
 void ZemOneSentenceReset();
+// The clauses left as text when the current window's sentence capsule was
+// read in part (its work budget spent), else empty.
+std::wstring ZemOneSentenceLeft();
 // -1 engine not ready, 0 not in the index, 1 folder, 2 file.
 int32_t ZemProbePath(const wchar_t* path);
 bool ZemChipToSiblingDim(const ZemChip& chip, ZemCapsule* out);

@@ -6,6 +6,52 @@
 namespace agentgate {
 namespace {
 
+// The clauses a sentence capsule left as text (read in part), from the
+// host's chain JSON; empty when all was read, or the host does not say.
+std::string SentenceLeft(const std::string& chain) {
+  picojson::value v;
+  if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
+  const picojson::value& left = v.get("一句话未读完");
+  return left.is<std::string>() ? left.get<std::string>() : std::string();
+}
+
+// Runs a host call that sets the window's box, on the UI thread. A text with
+// a capsule may hold a sentence: the chain is then read back in the same UI
+// job, before anything else can change it, for the clauses it left as text.
+bool SetAndReadLeft(const std::string& job, std::function<int32_t()> set, const std::string& failPrefix,
+                    ZemWindowToken token, const std::string& text, std::string* left, std::string* err) {
+  auto chainGet = text.find('@') != std::string::npos || text.find("\xEF\xBC\xA0") != std::string::npos
+                      ? ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain)
+                      : nullptr;
+  std::string chain;
+  if (!RunOnUiThread(
+          job,
+          [set, failPrefix, chainGet, token](std::string* read, std::string* error) {
+            const int32_t rc = set();
+            if (rc != 0) {
+              *error = failPrefix + HostCodeText(rc);
+              return rc;
+            }
+            if (chainGet &&
+                HostFillString([chainGet, token](char* b, int32_t n) { return chainGet(HostHandle(), token, b, n); },
+                               read) < 0)
+              read->clear();
+            return 0;
+          },
+          UiTimeoutMs(kUiWaitNormal), &chain, err))
+    return false;
+  *left = SentenceLeft(chain);
+  return true;
+}
+
+// A sentence read in part searches for its first clauses only: the reply
+// says so and names the rest.
+constexpr const char* kReadInPartNote =
+    "一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽; 一句话未读完 里的几句没有变成条件, "
+    "请分成几句, 或用 @档:值 写出余下的条件";
+std::string LeftMember(const std::string& left) {
+  return left.empty() ? std::string() : ",\"一句话未读完\":" + JsonQuote(left);
+}
 
 }  // namespace
 
@@ -32,36 +78,40 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     auto set = api->SetSearchText;
-    if (!UiHostCall(
+    std::string left;
+    if (!SetAndReadLeft(
             "SearchSetText",
             [set, token, text, mode, run] {
               return set(HostHandle(), token, text.c_str(), mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
             },
-            [](int32_t rc) { return "置词失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
+            "置词失败: ", token, text, &left, err))
       return 503;
+    const char* note = !left.empty() ? kReadInPartNote
+                                     : "链上旧胶囊全保留 —— 连续两次追加不同条件会 AND 成恒空, 要换一条请用缺省的替换";
     return ReplyOk(out, "{\"ok\":true,\"语义\":\"追加\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
-                            ",\"已执行\":" + ran +
-                            ",\"说明\":\"链上旧胶囊全保留 —— 连续两次追加不同条件会 AND 成恒空, 要换一条请用缺省的替换\"}");
+                            ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + LeftMember(left) + "}");
   }
   auto chainSet = ExtAs<ZemExt_SearchChainSet_Fn>(Ext::kSearchChainSet);
   if (!chainSet) {
     *err = "search.chainSet 需要更新的宿主";
     return 503;
   }
-  if (!UiHostCall(
+  std::string left;
+  if (!SetAndReadLeft(
           "search.chainSet",
           [chainSet, token, text, mode, run] {
             return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(),
                             mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
           },
-          [](int32_t rc) { return "置链失败: " + HostCodeText(rc); }, kUiWaitNormal, err))
+          "置链失败: ", token, text, &left, err))
     return 503;
-  const char* note = !text.empty()
+  const char* note = !left.empty() ? kReadInPartNote
+                     : !text.empty()
                          ? "链上旧胶囊已全部摘除; 文字可写整条链 (@分类:视频 @修改时间:昨天 报告); 想取消搜索就把 文字 设为空串"
                      : run ? "空搜索词 = 已取消之前的搜索 (整链清空并按空词重搜); 想中止慢查询就传空串, 不必等超时"
                            : "搜索框已清空, 但 执行=false 没有重搜 —— 要取消之前的搜索请补 执行:true";
   return ReplyOk(out, "{\"ok\":true,\"语义\":\"整链替换\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
-                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + "}");
+                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + LeftMember(left) + "}");
 }
 
 int OpToggleChip(const Args& args, std::string* out, std::string* err) {

@@ -284,6 +284,22 @@ TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
     EXPECT_EQ(Call("set_search", c.args, &out, &err), c.status);
     EXPECT_EQ(err, c.text);
   }
+  // A sentence the window read in part: the reply names the clauses left
+  // as text, as the window's chain does; read whole, it says nothing of it.
+  const char* sentence = "\"@一句话:大于1G的报告，还有很多\"";
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"一句话未读完":"还有很多","文本":"@一句话:大于1G的报告，还有很多"})"));
+  ASSERT_EQ(Call("set_search", {{"文字", WinJson(sentence)}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("说明":"一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽;)"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(R"(,"一句话未读完":"还有很多"})")) << out;
+  // Appended, the same: the chain holds the sentence read in part.
+  ASSERT_EQ(Call("set_search", {{"文字", WinJson(sentence)}, {"追加", WinJson("true")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.rfind(R"({"ok":true,"语义":"追加",)", 0), 0u) << out;
+  EXPECT_NE(out.find(R"("说明":"一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽;)"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with(R"(,"一句话未读完":"还有很多"})")) << out;
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话:大于1G的报告"})"));
+  ASSERT_EQ(Call("set_search", {{"文字", WinJson("\"@一句话:大于1G的报告\"")}}, &out, &err), 200) << err;
+  EXPECT_EQ(out.find("一句话未读完"), std::string::npos) << out;
+  EXPECT_NE(out.find("链上旧胶囊已全部摘除"), std::string::npos) << out;
   h.Script("search.chainSet", FakeAnswer::Code(-1));
   EXPECT_EQ(Call("set_search", {{"文字", WinJson("\"x\"")}, {"模式", WinJson("\"nope\"")}}, &out, &err), 503);
   EXPECT_EQ(err, "置链失败: 参数非法");

@@ -6,14 +6,27 @@
 namespace ipccompat {
 namespace {
 
+size_t SkipBlanks(const std::string& text, size_t p) {
+  while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n')) ++p;
+  return p;
+}
+
+// Position of the first "key" followed by a colon (a string value that
+// equals the key is no key), from `from`; npos for none.
+size_t KeyAt(const std::string& text, const std::string& quoted, size_t from) {
+  for (size_t at = text.find(quoted, from); at != std::string::npos; at = text.find(quoted, at + 1)) {
+    const size_t p = SkipBlanks(text, at + quoted.size());
+    if (p < text.size() && text[p] == ':') return at;
+  }
+  return std::string::npos;
+}
+
 // Position just after "key": and the blanks that follow, or npos.
 size_t ValueStart(const std::string& text, const char* key) {
   const std::string quoted = std::string("\"") + key + "\"";
-  size_t at = text.find(quoted);
+  size_t at = KeyAt(text, quoted, 0);
   if (at == std::string::npos) return std::string::npos;
-  size_t colon = text.find(':', at + quoted.size());
-  if (colon == std::string::npos) return std::string::npos;
-  size_t p = colon + 1;
+  size_t p = text.find(':', at + quoted.size()) + 1;
   while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
   return p;
 }
@@ -69,7 +82,7 @@ std::vector<std::string> JsonGetAllStrings(const std::string& text, const char* 
   const std::string quoted = std::string("\"") + key + "\"";
   size_t from = 0;
   while (true) {
-    size_t at = text.find(quoted, from);
+    size_t at = KeyAt(text, quoted, from);
     if (at == std::string::npos) break;
     from = at + quoted.size();
     size_t colon = text.find(':', from);

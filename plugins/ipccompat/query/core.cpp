@@ -12,6 +12,8 @@
 namespace ipccompat {
 namespace {
 
+// nl.sentence's error kind of a sentence read in part.
+constexpr int32_t kSentenceCut = 6;
 
 // The engine calls the completion callback before zem_result_IsCompleted
 // answers 1 for that search: the callback's own word counts too, or the wait
@@ -201,6 +203,7 @@ bool CallSentenceSplitter(const std::wstring& sentence, SentenceReply* reply) {
   std::string v;
   if (JsonGetRaw(text, "条件数", &v)) r.conditionCount = atoi(v.c_str());
   if (JsonGetRaw(text, "成型数", &v)) r.formedCount = atoi(v.c_str());
+  if (JsonGetRaw(text, "种类", &v)) r.errorKind = atoi(v.c_str());
   JsonGetString(text, "名称", &r.errorName);
   JsonGetString(text, "文本", &r.errorText);
   JsonGetString(text, "说明", &r.errorNote);
@@ -306,6 +309,10 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     if (!reply.wholeChainSpeech.empty()) *diag += "整链人话形: " + reply.wholeChainSpeech + "\n";
     if (reply.hasError)
       *diag += "拆句错误: [" + reply.errorName + "] " + reply.errorText + " — " + reply.errorNote + "\n";
+    // A sentence too long to be read whole: its chain holds only the first
+    // clauses, and would answer another question.
+    if (reply.errorKind == kSentenceCut)
+      return fail("一句话太长, 只读了前一部分 (没读的: " + reply.errorText + "), 不拿半句当整句跑, 回空结果");
     chainUsable = reply.queryable && !reply.chain.empty();
     if (reply.queryable && reply.chain.empty())
       *diag += "状态: 拆句器回了可查询但多重搜索串为空, 按没有可用条件处理\n";

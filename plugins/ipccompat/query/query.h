@@ -61,6 +61,7 @@ struct SentenceReply {
   uint8_t queryable = 0, success = 0, hasError = 0;
   std::string chain, errorName, errorText, errorNote, wholeChainSpeech, capsuleSpeech;
   int32_t conditionCount = 0, formedCount = 0;
+  int32_t errorKind = 0;  // 6: read in part, errorText holds the clauses left
   std::string raw;
 };
 

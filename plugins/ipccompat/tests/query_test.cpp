@@ -93,6 +93,17 @@ TEST(Query, TwoQueriesFromOneReplyWindowAnswerTheFirstEmpty) {
 TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
   const std::string emptyChain = "{\"可查询\":true,\"多重搜索\":\"\"}";
   const std::string badRegex = SentenceReply(R"([{"搜索模式":"正则","搜索词":"(("}])");
+  // A sentence read in part: its chain would run, but it is not the sentence.
+  const std::string cut = "{\"成功\":false,\"可查询\":true,\"条件数\":1,\"成型数\":1,\"多重搜索\":\"" + Esc(kTxtChain) +
+                          "\",\"错误\":{\"名称\":\"句子没读完\",\"文本\":\"还有很多\",\"有无\":true,\"种类\":6}}";
+  // The same with a capsule whose value is the name of the error's kind key.
+  const std::string cutNamed = "{\"成功\":false,\"可查询\":true,\"多重搜索\":\"" + Esc(kTxtChain) +
+                               "\",\"胶囊\":[{\"值\":\"种类\",\"档\":\"文件名\"}],"
+                               "\"错误\":{\"名称\":\"句子没读完\",\"文本\":\"还有很多\",\"有无\":true,\"种类\":6}}";
+  // Cut before its first clause gave a condition: nothing to run, and no
+  // fallback to the syntax translator, which would read it another way.
+  const std::string cutWhole = "{\"成功\":false,\"可查询\":false,\"条件数\":0,\"成型数\":0,\"多重搜索\":\"[]\","
+                               "\"错误\":{\"名称\":\"句子没读完\",\"文本\":\"txt，还有很多\",\"有无\":true,\"种类\":6}}";
   struct Case {
     const char* what;
     std::string script;
@@ -106,6 +117,13 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
       {"syntax", EngineScript("{}", nullptr), L"(abc", "状态: 整条查询语法读不懂, 回空结果\n"},
       {"regex", EngineScript("{}", &badRegex),
        L"@一句话:x", "状态: SQL/正则编译失败 (多半是正则写法不被 PCRE2 接受), 回空结果\n"},
+      {"cut sentence", EngineScript("{}", &cut), L"@一句话:txt，还有很多",
+       "状态: 一句话太长, 只读了前一部分 (没读的: 还有很多), 不拿半句当整句跑, 回空结果\n"},
+      {"cut, a capsule named like the kind", EngineScript("{}", &cutNamed), L"@一句话:种类，还有很多",
+       "状态: 一句话太长, 只读了前一部分 (没读的: 还有很多), 不拿半句当整句跑, 回空结果\n"},
+      {"cut before any condition", EngineScript("{\"一句话失败时回退普通语法\":\"1\"}", &cutWhole),
+       L"@一句话:txt，还有很多",
+       "状态: 一句话太长, 只读了前一部分 (没读的: txt，还有很多), 不拿半句当整句跑, 回空结果\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,6 +31,13 @@ TEST(Routines, FlatReadersKnowNothingOfNesting) {
   EXPECT_TRUE(JsonGetBool(t, "missing", true));
   EXPECT_EQ(JsonGetAllStrings(R"({"x":"1","y":[{"x":"2"},{"x":3}],"x":"4"})", "x"),
             (std::vector<std::string>{"1", "2", "4"}));
+  // A string value that equals the key is not the key.
+  const std::string valued = R"({"v":"k","w":["n", "x"],"k" :"real","n":6,"x":"1"})";
+  ASSERT_TRUE(JsonGetString(valued, "k", &v));
+  EXPECT_EQ(v, "real");
+  ASSERT_TRUE(JsonGetRaw(valued, "n", &v));
+  EXPECT_EQ(v, "6");
+  EXPECT_EQ(JsonGetAllStrings(valued, "x"), std::vector<std::string>{"1"});
 }
 
 TEST(Routines, IntegersMustBeQuotedWholeAndPositive) {

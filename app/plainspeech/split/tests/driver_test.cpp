@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -14,6 +15,12 @@
 #include "app/plainspeech/tests/table_check.h"
 #include "app/plainspeech/tests/test_util.h"
 #include "app/plainspeech/text.h"
+
+// A chip as the failure text shows it: [dim: value, mode, target, statSort].
+static void PrintTo(const ZemChip& c, std::ostream* os) {
+  *os << "[" << c.dim << ": " << ZemWStringToUtf8(c.value) << ", " << c.mode << ", " << c.target << ", " << c.statSort
+      << "]";
+}
 
 namespace {
 
@@ -278,24 +285,89 @@ TEST_F(SplitDriver, EachClauseEndsWithinItsWorkBudget) {
   }
 }
 
+// What each clause of the edge test spends when its first step is asked:
+// the sentence's budget less what was spent before, plus `over`; a negative
+// `over` spends nothing. The step then claims the clause with a name chip.
+struct EdgeSpend {
+  const wchar_t* clause;
+  int over;
+};
+thread_local std::vector<EdgeSpend> t_edgeSpends;
+
+ZemStepAction SpendToTheEdge(ZemStage stage, const char*, const std::wstring& text, const ZemSplitContext&,
+                             ZemChipList& list) {
+  if (stage != ZemStage::kClause) return ZemStepAction::kRun;
+  for (const EdgeSpend& e : t_edgeSpends) {
+    if (text != e.clause) continue;
+    if (e.over >= 0) ZemSpendClauseWork(kZemSentenceWorkBudget - ZemClauseWork() + uint64_t(e.over));
+    list.push_back(ZemChip{1, text, -1, -1, -2});
+    return ZemStepAction::kClaim;
+  }
+  return ZemStepAction::kRun;
+}
+
+// A clause that spends the sentence's budget to its last unit is read
+// whole; the next clause is left as text only if it wants work, and a
+// clause whose ask was refused is left as text though a step claims it.
+// Cut before any condition, the sentence fails as cut, not as not
+// understood: its text left is all of it.
+TEST_F(SplitDriver, AClauseIsLeftAsTextOnlyPastTheEdgeOfTheBudget) {
+  const ZemChip a{1, L"甲甲", -1, -1, -2}, b{1, L"乙乙", -1, -1, -2};
+  const struct {
+    int firstOver, secondOver;
+    ZemChipList chips;
+    const wchar_t* left;
+  } cases[] = {
+      {0, -1, {a, b}, L""},              // on the edge; the next costs nothing
+      {0, 1, {a}, L"乙乙"},              // on the edge; the next is refused
+      {1, -1, {}, L"甲甲，乙乙"},        // one over: refused, though claimed; nothing read
+      {-1, 0, {a, b}, L""},              // the last clause on the edge
+  };
+  const ZemStepHook previous = ZemSetStepHookForTests(&SpendToTheEdge);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.firstOver << " " << c.secondOver);
+    t_edgeSpends = {{L"甲甲", c.firstOver}, {L"乙乙", c.secondOver}};
+    EXPECT_EQ(Split(L"甲甲，乙乙"), !c.chips.empty());
+    EXPECT_EQ(list_, c.chips);
+    EXPECT_EQ(error_, c.left);
+    EXPECT_EQ(code_, *c.left ? kZemNlSentenceCut : 0);
+  }
+  t_edgeSpends.clear();
+  ZemSetStepHookForTests(previous);
+  // A first clause too long for the budget, as typed.
+  const std::wstring first =
+      L"昨天下载的的上周打开的的最近修改的文件的最近修改的文档的最近下载的安装包的去掉中文的排除大于1K的的mp3就不要了的隐藏的m";
+  std::thread([&] {
+    ZemClearFragmentMemo();
+    EXPECT_FALSE(Split(first + L"，pdf", {true, true, true, nullptr}));
+    EXPECT_EQ(list_, ZemChipList{});
+    EXPECT_EQ(error_, first + L"，pdf");
+    EXPECT_EQ(code_, kZemNlSentenceCut);
+  }).join();
+}
+
 // The top-level clauses share one work budget: a sentence of sixteen
 // clauses that are each understood alone spends one budget in all (not one a
 // clause). The clauses after it is spent are left as text: the split
 // succeeds with the chips of the clauses read, and the error text names the
 // rest with the code that says so. Typed clause by clause, the sentence
 // comes to the same answer (a prefix from the memo brings its cost along).
+// The clause in which the budget runs out is left as text too: the steps
+// refused there did not look, so what claims it may be a misreading. Every
+// rotation of the sentence is a row, so that cheap clauses and expensive
+// ones each cross the budget; the chips must be exactly the union of what
+// the clauses read give alone.
 TEST_F(SplitDriver, TheClausesOfASentenceShareItsWorkBudget) {
-  const std::wstring clauses[] = {
+  const std::vector<std::wstring> clauses = {
       L"大于5MB、大于等于10MB、小于等于10MB", L"2023-10-01到2023-10-31修改的pdf", L"2023-10-01到2023-10-31修改的文档",
       L"这个月一直没修改的文件", L"不是今天修改的文档", L"排除大于1K的", L"不是视频类别的", L"D盘里面合同",
       L"D盘里发票", L"不要微信", L"mp3就不要了", L"名字只能包含字母或数字", L"内容里提到张三或李四",
       L"文件名不带后缀", L"名字是纯数字", L"最近修改的文件"};
-  auto join = [&](size_t from, size_t to, bool asTyped) {
+  auto join = [](const std::vector<std::wstring>& in, size_t from, size_t to, bool asTyped) {
     std::wstring s;
-    for (size_t k = from; k < to; ++k) s += (k == from ? L"" : asTyped && k % 2 ? L"还有" : L"，") + clauses[k];
+    for (size_t k = from; k < to; ++k) s += (k == from ? L"" : asTyped && k % 2 ? L"还有" : L"，") + in[k];
     return s;
   };
-  const std::wstring sentence = join(0, std::size(clauses), true);
   const ZemSplitOptions options{true, true, true, nullptr};
   struct Answer {
     bool ok = false;
@@ -303,31 +375,65 @@ TEST_F(SplitDriver, TheClausesOfASentenceShareItsWorkBudget) {
     std::wstring error;
     int32_t code = 0;
     uint64_t work = 0;
-  } cold, typed;
+  };
+  std::vector<ZemChipList> alone(clauses.size());
   std::thread([&] {
-    cold.ok = Split(sentence, options);
-    cold = {cold.ok, list_, error_, code_, ZemSentenceWork()};
+    for (size_t k = 0; k < clauses.size(); ++k) {
+      ZemClearFragmentMemo();
+      EXPECT_TRUE(Split(clauses[k], options)) << ZemWStringToUtf8(clauses[k]);
+      EXPECT_EQ(code_, 0) << ZemWStringToUtf8(clauses[k]);
+      alone[k] = list_;
+    }
   }).join();
-  EXPECT_TRUE(cold.ok) << ZemWStringToUtf8(cold.error);
-  EXPECT_LE(cold.work, kZemSentenceWorkBudget + sentence.size()) << "more than the sentence's budget";
-  ASSERT_EQ(cold.code, kZemNlSentenceCut) << "every clause was read";
-  size_t read = 0;
-  while (read < std::size(clauses) && join(read, std::size(clauses), false) != cold.error) ++read;
-  ASSERT_LT(read, std::size(clauses)) << "the text left is not the last clauses: " << ZemWStringToUtf8(cold.error);
-  EXPECT_GE(read, 1u);
-  // The chips are those of the clauses read.
-  std::thread([&] {
-    EXPECT_TRUE(Split(join(0, read, true), options));
-    EXPECT_EQ(list_, cold.chips);
-  }).join();
-  std::thread([&] {
-    for (size_t n = 1; n <= std::size(clauses); ++n) typed.ok = Split(join(0, n, true), options);
-    typed = {typed.ok, list_, error_, code_, ZemSentenceWork()};
-  }).join();
-  EXPECT_EQ(typed.ok, cold.ok);
-  EXPECT_EQ(typed.chips, cold.chips);
-  EXPECT_EQ(typed.error, cold.error);
-  EXPECT_EQ(typed.code, cold.code);
+  std::vector<size_t> crossing;  // the clause the budget ran out in, per row
+  for (size_t turn = 0; turn < clauses.size(); ++turn) {
+    std::vector<std::wstring> row;
+    std::vector<size_t> index;
+    for (size_t k = 0; k < clauses.size(); ++k) {
+      index.push_back((k + turn) % clauses.size());
+      row.push_back(clauses[index.back()]);
+    }
+    const std::wstring sentence = join(row, 0, row.size(), true);
+    SCOPED_TRACE(ZemWStringToUtf8(sentence));
+    Answer cold;
+    std::thread([&] {
+      ZemClearFragmentMemo();
+      cold.ok = Split(sentence, options);
+      cold = {cold.ok, list_, error_, code_, ZemSentenceWork()};
+    }).join();
+    EXPECT_TRUE(cold.ok) << ZemWStringToUtf8(cold.error);
+    EXPECT_LE(cold.work, kZemSentenceWorkBudget + sentence.size()) << "more than the sentence's budget";
+    ASSERT_EQ(cold.code, kZemNlSentenceCut) << "every clause was read";
+    size_t read = 0;
+    while (read < row.size() && join(row, read, row.size(), false) != cold.error) ++read;
+    ASSERT_LT(read, row.size()) << "the text left is not the last clauses: " << ZemWStringToUtf8(cold.error);
+    crossing.push_back(index[read]);
+    ZemChipList expected;
+    for (size_t k = 0; k < read; ++k)
+      for (const ZemChip& c : alone[index[k]]) ZemChipAddUnique(expected, c);
+    ZemMoveTailChipsLast(expected);
+    EXPECT_EQ(cold.chips, expected) << "the budget ran out in " << ZemWStringToUtf8(row[read]) << ", after " << read
+                                    << " clauses";
+    if (turn != 0) continue;
+    EXPECT_GE(read, 1u);
+    // The chips are those of the clauses read.
+    std::thread([&] {
+      EXPECT_TRUE(Split(join(row, 0, read, true), options));
+      EXPECT_EQ(list_, cold.chips);
+    }).join();
+    Answer typed;
+    std::thread([&] {
+      for (size_t n = 1; n <= row.size(); ++n) typed.ok = Split(join(row, 0, n, true), options);
+      typed = {typed.ok, list_, error_, code_, ZemSentenceWork()};
+    }).join();
+    EXPECT_EQ(typed.ok, cold.ok);
+    EXPECT_EQ(typed.chips, cold.chips);
+    EXPECT_EQ(typed.error, cold.error);
+    EXPECT_EQ(typed.code, cold.code);
+  }
+  // The rows cross the budget in more than one clause.
+  std::sort(crossing.begin(), crossing.end());
+  EXPECT_GT(std::unique(crossing.begin(), crossing.end()) - crossing.begin(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/plainspeech/split/options.h"
 #include "app/searchbox/sentence/nl_json.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/searchbox/tests/searchbox_fixture.h"
@@ -26,6 +27,12 @@ class NlJson : public SearchBoxTest {
         add(kZemDimContent, L"预算");
         add(kZemDimName, L"报告");
         add(kZemDimSize, L"看不懂的大小");
+        return true;
+      }
+      if (s == L"报告里写着预算的大文件，还有很多") {  // read in part: the rest left as text
+        add(kZemDimName, L"报告");
+        *error = L"还有很多";
+        *code = kZemNlSentenceCut;
         return true;
       }
       *error = s.empty() ? L"" : L"读不懂";
@@ -92,10 +99,26 @@ TEST_F(NlJson, ErrorKinds) {
     int kind;
     const wchar_t* name;
   } cases[] = {{0, L"没读懂"}, {1, L"字段未开启"}, {2, L"索引无此列"}, {3, L"索引无此列"},
-               {4, L"时间还没到"}, {5, L"路径不存在"}, {9, L"未说明的错误"}};
+               {4, L"时间还没到"}, {5, L"路径不存在"}, {6, L"句子没读完"}, {9, L"未说明的错误"}};
   for (const Case& c : cases) EXPECT_EQ(ZemNlErrorName(c.kind), c.name) << c.kind;
   EXPECT_NE(ZemNlErrorExplain(2), ZemNlErrorExplain(3));
   EXPECT_EQ(ZemNlErrorExplain(9), L"拆句器没给出更具体的说明。");
+}
+
+// A sentence read in part is its own kind of error, with the clauses left
+// as its text; its chain holds the clauses read, and it is no success.
+TEST_F(NlJson, ASentenceReadInPartSaysSoAndNamesTheRest) {
+  picojson::object o = Parse(ZemNlSentenceJson(L"报告里写着预算的大文件，还有很多"));
+  const picojson::value& error = o["错误"];
+  EXPECT_EQ(error.get("种类").get<int64_t>(), kZemNlSentenceCut);
+  EXPECT_EQ(error.get("名称").get<std::string>(), ZemWideToUtf8(ZemNlErrorName(kZemNlSentenceCut)));
+  EXPECT_EQ(error.get("说明").get<std::string>(), ZemWideToUtf8(ZemNlErrorExplain(kZemNlSentenceCut)));
+  EXPECT_EQ(error.get("文本").get<std::string>(), "还有很多");
+  EXPECT_TRUE(error.get("有无").get<bool>());
+  EXPECT_FALSE(o["成功"].get<bool>());
+  EXPECT_TRUE(o["可查询"].get<bool>());
+  EXPECT_EQ(o["成型数"].get<int64_t>(), 1);
+  for (int kind : {0, 1, 9}) EXPECT_NE(ZemNlErrorExplain(kZemNlSentenceCut), ZemNlErrorExplain(kind)) << kind;
 }
 
 // Other threads read only published snapshots: every answer equals the

@@ -104,6 +104,13 @@ TEST_F(OneSentence, ASentenceReadInPartNamesTheTextLeft) {
   std::wstring status;
   EXPECT_EQ(ZemCapsuleStatusText(window_->chain.capsules[0], &status), 2);
   EXPECT_EQ(status, L"状态栏.胶囊查询错误.一句话未读完");
+  // What plug-ins read of the chain: the text left, only while that
+  // sentence stands in the chain.
+  EXPECT_EQ(ZemOneSentenceLeft(), L"还有很多");
+  window_->chain.capsules[0].value = L"大于1G的报告";
+  EXPECT_EQ(ZemOneSentenceLeft(), L"");
+  ZemOneSentenceRebuild(0, false);
+  EXPECT_EQ(ZemOneSentenceLeft(), L"");
 }
 
 TEST_F(OneSentence, AChipWhoseFieldIsOffMovesToASiblingOrIsDropped) {

@@ -74,6 +74,24 @@ st2, chain3 = call("/chain", {"窗口": second}, write=False)
 print("appended:", show(r), show(chain3))
 check(st == 200 and r["语义"] == "追加" and "视频" in chain3["文本"], f"追加 keeps 视频: {show(chain3)}")
 
+# ---- a sentence longer than the splitter's work budget: the reply and the
+# chain name the clauses left as text; a sentence read whole says nothing
+clauses = ["大于5MB、大于等于10MB、小于等于10MB", "2023-10-01到2023-10-31修改的pdf", "2023-10-01到2023-10-31修改的文档",
+           "这个月一直没修改的文件", "不是今天修改的文档", "排除大于1K的", "不是视频类别的", "D盘里面合同", "D盘里发票",
+           "不要微信", "mp3就不要了", "名字只能包含字母或数字", "内容里提到张三或李四", "文件名不带后缀", "名字是纯数字",
+           "最近修改的文件"]
+long_sentence = clauses[0] + "".join(("还有" if k % 2 else "，") + c for k, c in enumerate(clauses) if k)
+st, r = call("/query", {"窗口": second, "文字": "@一句话:" + long_sentence})
+st2, chain4 = call("/chain", {"窗口": second}, write=False)
+print("long sentence:", show(r), show(chain4))
+left = (r or {}).get("一句话未读完", "")
+rest = left.split("，") if left else []
+check(st == 200 and r["说明"].startswith("一句话太长, 只读了前一部分") and 0 < len(rest) < len(clauses) and
+      rest == clauses[len(clauses) - len(rest):], f"set_search of a sentence read in part: {show(r)}")
+check(st2 == 200 and chain4.get("一句话未读完") == left, f"get_chain names the text left: {show(chain4)}")
+st, r = call("/query", {"窗口": second, "文字": "@一句话:大于1K的pdf"})
+check(st == 200 and "一句话未读完" not in r and r["说明"].startswith("链上旧胶囊已全部摘除"), f"a sentence read whole: {show(r)}")
+
 # ---- set_scope
 st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
 st2, c = call("/chain", {"窗口": token}, write=False)

@@ -92,6 +92,19 @@ TEST(E2E, AQuery2SentenceGetsItsList2FromTheRealIndex) {
   EXPECT_NE(out.find("reply dwData=0x5151 "), std::string::npos) << out;
   EXPECT_NE(out.find(HexWide(L"LongFileName.text").substr(0, 64)), std::string::npos) << out;
   EXPECT_NE(out.find(HexWide(L"X:\\LongFileName.text").substr(0, 80)), std::string::npos) << out;
+  // A sentence longer than the splitter's work budget is read in part: the
+  // query is refused (empty reply), not answered from its first clauses.
+  const std::wstring tooLong =
+      L"大于5MB、大于等于10MB、小于等于10MB还有2023-10-01到2023-10-31修改的pdf，"
+      L"2023-10-01到2023-10-31修改的文档还有这个月一直没修改的文件，不是今天修改的文档还有排除大于1K的，"
+      L"不是视频类别的还有D盘里面合同，D盘里发票还有不要微信，mp3就不要了还有名字只能包含字母或数字，"
+      L"内容里提到张三或李四还有文件名不带后缀，名字是纯数字还有最近修改的文件";
+  const std::string cutHeader = "HWND" + Hex32(0x5152) + Hex32(0) + Hex32(0) + Hex32(100) + Hex32(0x5) + Hex32(1);
+  out = Client("copy 18 " + cutHeader + HexWide(L"@一句话:" + tooLong) + "\nreplies 1 30000\n");
+  const std::string cutDiag = ZemE2eReadAll(std::wstring(temp, n) + L"ipccompat-diag.txt");
+  EXPECT_NE(out.find("reply dwData=0x5152 "), std::string::npos) << out;
+  EXPECT_NE(cutDiag.find("状态: 一句话太长, 只读了前一部分 (没读的: "), std::string::npos) << cutDiag;
+  EXPECT_NE(cutDiag.find("拆句错误: [句子没读完] "), std::string::npos) << cutDiag;
   EXPECT_EQ(ZemE2eExit(program, main), 0);
 }
 
