@@ -6,7 +6,7 @@
 namespace ipccompat {
 namespace {
 
-size_t SkipBlanks(const std::string& text, size_t p) {
+size_t SkipJsonBlanks(const std::string& text, size_t p) {
   while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n')) ++p;
   return p;
 }
@@ -15,7 +15,7 @@ size_t SkipBlanks(const std::string& text, size_t p) {
 // equals the key is no key), from `from`; npos for none.
 size_t KeyAt(const std::string& text, const std::string& quoted, size_t from) {
   for (size_t at = text.find(quoted, from); at != std::string::npos; at = text.find(quoted, at + 1)) {
-    const size_t p = SkipBlanks(text, at + quoted.size());
+    const size_t p = SkipJsonBlanks(text, at + quoted.size());
     if (p < text.size() && text[p] == ':') return at;
   }
   return std::string::npos;
