@@ -426,6 +426,13 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // (the live rows as they were; drives not walked stay queued).
   int WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive>>& staged);
   bool EndWalkAsideEarly();
+  // Arms the drive's watch on a thread of its own and waits for it; false
+  // when a stop or the exit came first.
+  bool ArmWatchAside(wchar_t letter, Text& answer);
+  // A walk that is not merged gives back the drive entry the rescan took.
+  void KeepEntryOfUnmergedWalk(const StagedDrive& drive);
+  // Arming threads not ended yet (they call the change tracker).
+  std::atomic<int32_t> armingWatches_{0};
   // Under the write level, with names the map of the live name store.
   void MergeStagedDrive(StagedDrive& drive, bool treeChanged, rg_Zemlok_WenJianMing::NameIndexMap& names);
   const rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2& Slot(int32_t type) const {

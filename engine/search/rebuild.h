@@ -91,6 +91,11 @@ class DriveIndexer {
   virtual zem::Text FileSystemName(wchar_t letter);
   // One one-character text per logical drive, in the system's order.
   virtual zem::TextArray LogicalDriveLetters();
+  // Whether the drive's root folder can be read now (false for a letter
+  // with no root, and for a share or disk whose root does not answer).
+  virtual bool RootReachable(wchar_t letter);
+  // Whether the process runs elevated (a journal is read only then).
+  virtual bool Elevated();
 };
 
 // The drive facts the engine hands to indexing and change tracking.

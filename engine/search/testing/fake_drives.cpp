@@ -25,6 +25,7 @@ std::vector<std::string> FakeChangeTracker::Calls() const {
 
 zem::Text FakeChangeTracker::AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) {
   Note("add " + Letter(letter) + " " + std::to_string(journalId) + " " + std::to_string(startUsn));
+  if (beforeAnswer) beforeAnswer(letter);
   const auto it = answers.find(letter);
   return it == answers.end() ? zem::Text(kWatchStarted) : it->second;
 }
@@ -69,6 +70,25 @@ uint32_t ScriptedDriveIndexer::DriveType(wchar_t letter) {
 zem::Text ScriptedDriveIndexer::FileSystemName(wchar_t letter) {
   const auto it = drives.find(letter);
   return it == drives.end() ? zem::Text() : it->second.fileSystem;
+}
+
+bool ScriptedDriveIndexer::RootReachable(wchar_t letter) {
+  const auto it = drives.find(letter);
+  return it != drives.end() && it->second.reachable;
+}
+
+bool ScriptedDriveIndexer::ScanDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter,
+                                          rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                                          rg_Zemlok_WenJianMing::NameIndexMap& names, WalkGaps& gaps) {
+  gaps = WalkGaps();
+  const auto it = drives.find(letter);
+  if (it != drives.end() && it->second.rootUnlisted) {
+    std::lock_guard<std::mutex> g(mutex_);
+    calls_.push_back("walk " + Letter(letter) + " (root unlisted)");
+    gaps.rootUnlisted = true;
+    return false;
+  }
+  return ScanDrive(engine, letter, db, names);
 }
 
 bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cstdio>
 #include <map>
@@ -46,6 +47,23 @@ class Rebuild : public EngineFixture {
     for (const Text& e : queue) engine->PushScanPath(e);
     Text error;
     return engine->RequestRebuild(&error, full, 0) == 1;
+  }
+  // Writes the table to an index file, as the exit save does.
+  void SaveIndex(const Text& path) {
+    ASSERT_EQ(engine->lock.WriteLock(), 1);
+    zem::dbfile::DatabaseIndexTables tables(engine->database);
+    zem::dbfile::IndexFileEnv env;
+    int lastError = 0;
+    EXPECT_EQ(zem::dbfile::SaveToFile(tables, path, env, &lastError), 1);
+    engine->lock.WriteUnlock();
+  }
+  // The drive entries: letter -> journal id and position.
+  std::map<std::string, std::pair<int64_t, int64_t>> DriveEntries() {
+    std::map<std::string, std::pair<int64_t, int64_t>> out;
+    for (const Text& d : rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database))
+      out[zem::Utf16ToUtf8(d)] = {rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(engine->database, d),
+                                  rg_Zemlok_ShuJuKu::GetDriveUsnNumber(engine->database, d)};
+    return out;
   }
   std::set<std::string> Paths() {
     std::set<std::string> out;
@@ -561,8 +579,8 @@ class WalkedRescan : public Rebuild {
     recorder.Clear();
     SetUp();
   }
-  // Y: walked once (a full rebuild) with before, then scripted with after.
-  void WalkThenScript(uint32_t type, const Text& fileSystem) {
+  // The fields that hold what the user gave a row (alias, rating).
+  void AddUserFields() {
     engine->lock.WriteLock();
     for (const wchar_t* field : {rg_Zemlok_ShuJuKu::kFieldRating, rg_Zemlok_ShuJuKu::kFieldSize,
                                  rg_Zemlok_ShuJuKu::kFieldModifyTime, rg_Zemlok_ShuJuKu::kFieldAttributes,
@@ -570,6 +588,10 @@ class WalkedRescan : public Rebuild {
       engine->database.AddField(field, L"");
     engine->database.ResetFieldTable();
     engine->lock.WriteUnlock();
+  }
+  // Y: walked once (a full rebuild) with before, then scripted with after.
+  void WalkThenScript(uint32_t type, const Text& fileSystem) {
+    AddUserFields();
     drives->drives[L'Q'] = {3, L"NTFS", {"q.txt"}};
     drives->drives[L'Y'] = {type, fileSystem, before};
     drives->drives[L'Y'].sizes = {{"grow.txt", 10}};
@@ -938,6 +960,164 @@ TEST_F(WalkedRescan, ChangesOfTheLiveRowsDuringTheWalkStillStandAfterTheMerge) {
     ExpectDefaultOrderComplete();
     ExpectNameCountsExact();
   }
+}
+
+// ---- Drives not there or not reachable at a load or a rescan ----
+
+// A drive that is not there or cannot be resumed at a load costs only its
+// own rows. The journal drive X: keeps its alias and score; the network Y:
+// and the fixed FAT Z:, whose roots do not answer, keep their rows and
+// entries, searchable and not watched; at the next start, the roots back,
+// Y: and Z: are walked again with their ids kept. Not elevated, X:'s
+// journal cannot be read: its rows stay, and its entry keeps the saved
+// position for an elevated start to resume from.
+TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRows) {
+  const struct {
+    const char* name;
+    bool elevated;
+  } cases[] = {{"elevated", true}, {"not elevated", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt", "xdir\\", "xdir\\x2.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt", "ydir\\", "ydir\\y2.txt"}};
+    drives->drives[L'Z'] = {3, L"FAT32", {"z.txt"}};
+    tracker->folderDrives = {L'Y', L'Z'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:", L"Z:"}, 1));
+    const auto ids = IdsByPath();
+    const zem::FileId x = ids.at("X:\\x.txt");
+    ASSERT_EQ(zem_db_SetAlias(api, x, "xa"), 1);
+    ASSERT_EQ(zem_db_SetAlias(api, ids.at("Y:\\y.txt"), "ya"), 1);
+    const int rated = zem_db_AllRating(api, x, 10);
+    const auto entries = DriveEntries();
+    ASSERT_EQ(entries, (std::map<std::string, std::pair<int64_t, int64_t>>{
+                           {"X:", {1000 + 'X', 5000 + 'X'}}, {"Y:", {0, 0}}, {"Z:", {0, 0}}}));
+    const Text path = TempIndexPath(L"tolvar-engine-unreachable.db");
+    SaveIndex(path);
+    auto calledSince = [&](size_t from, const std::string& call) {
+      const auto calls = tracker->Calls();
+      return std::find(calls.begin() + std::min(from, calls.size()), calls.end(), call) != calls.end();
+    };
+    const std::string resumeX = "add X " + std::to_string(1000 + 'X') + " " + std::to_string(5000 + 'X');
+
+    // Next start: the roots of Y: and Z: do not answer.
+    drives->elevated = c.elevated;
+    drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = false;
+    if (!c.elevated) tracker->answers[L'X'] = kWatchFailed;
+    size_t mark = tracker->Calls().size();
+    recorder.Clear();
+    ASSERT_EQ(engine->LoadDatabase(path), 0);
+    ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+    EXPECT_EQ(recorder.Count(3), 0) << "no drive walked or built";
+    EXPECT_EQ(IdsByPath(), ids) << "every row kept, ids too";
+    EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+    EXPECT_EQ(Alias("Y:\\y.txt"), "ya");
+    EXPECT_EQ(zem_db_GetRating(api, x), rated);
+    EXPECT_EQ(DriveEntries(), entries) << "every entry kept, X: with its saved position";
+    EXPECT_TRUE(calledSince(mark, resumeX));
+    EXPECT_FALSE(calledSince(mark, "add Y 0 0") || calledSince(mark, "add Z 0 0")) << "not watched";
+
+    // The start after: the roots answer again; Y: got a file meanwhile.
+    SaveIndex(path);
+    drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = true;
+    drives->drives[L'Y'].files.push_back("ynew.txt");
+    mark = tracker->Calls().size();
+    recorder.Clear();
+    ASSERT_EQ(engine->LoadDatabase(path), 0);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
+    auto now = IdsByPath();
+    EXPECT_EQ(now.count("Y:\\ynew.txt"), 1u) << "Y: walked again";
+    now.erase("Y:\\ynew.txt");
+    EXPECT_EQ(now, ids) << "ids kept";
+    EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+    EXPECT_EQ(Alias("Y:\\y.txt"), "ya");
+    EXPECT_EQ(zem_db_GetRating(api, x), rated);
+    EXPECT_TRUE(calledSince(mark, resumeX));
+    EXPECT_TRUE(calledSince(mark, "add Y 0 0") && calledSince(mark, "add Z 0 0")) << "watched again";
+    EXPECT_EQ(DriveEntries(), entries);
+    ExpectDefaultOrderComplete();
+    ExpectNameCountsExact();
+    _wremove(path.c_str());
+  }
+}
+
+// A share that does not answer while its watch is armed (the open of its
+// root waits for the network time-out) holds only the arming: a search is
+// answered meanwhile, and a stop ends the rescan at once, rows as they were.
+TEST_F(WalkedRescan, AWatchThatHangsWhileItIsArmedHoldsNeitherSearchesNorAStop) {
+  WalkThenScript(4, L"NTFS");
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* r = NewResult();
+  auto arming = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  tracker->beforeAnswer = [arming, release](wchar_t letter) {
+    if (letter != L'Y') return;
+    arming->store(true);
+    WaitUntil([&] { return release->load(); }, 5000);
+  };
+  recorder.Clear();
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return arming->load(); }));
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+  };
+  const auto asked = Clock::now();
+  const int32_t fingerprint = engine->SubmitQuery(r, L"keep", 0, nullptr, 0);
+  const bool answered =
+      fingerprint > 0 && WaitUntil([&] { return r->input.completedFingerprint.load() == fingerprint; }, 1000);
+  const auto answerMs = since(asked);
+  const auto stoppedAt = Clock::now();
+  const int stop = zem_db_StopScan(api);
+  const bool ended = WaitUntil([&] { return recorder.Count(6) == 1; }, 1000);
+  const auto stopMs = since(stoppedAt);
+  release->store(true);
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  EXPECT_TRUE(answered);
+  EXPECT_LT(answerMs, 200) << "ms to the query's answer";
+  EXPECT_EQ(r->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  EXPECT_EQ(stop, 1) << "the stop is taken while the watch is armed";
+  EXPECT_TRUE(ended);
+  EXPECT_LT(stopMs, 200) << "ms from the stop to the rescan's end";
+  EXPECT_EQ(IdsByPath(), firstIds);
+  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+  EXPECT_EQ(engine->state.load(), kStateIdle);
+  EXPECT_EQ(tracker->Paused(), 0);
+}
+
+// Every root of the rescan cannot be listed (a share offline at log-on):
+// nothing was staged, so nothing changes. The results keep their sort and
+// their answers, the rows their ids, the drive its entry.
+TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
+  WalkThenScript(4, L"NTFS");
+  drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
+  drives->drives[L'Y'].rootUnlisted = true;
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* bySize = NewResult();
+  LoggingResult* query = NewResult();
+  engine->lock.WriteLock();
+  bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, false);
+  engine->lock.WriteUnlock();
+  auto answered = [&](LoggingResult* r) {
+    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
+  };
+  ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
+  ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
+  ASSERT_TRUE(answered(bySize) && answered(query));
+  const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
+  ASSERT_EQ(queryIds, (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  recorder.Clear();
+  ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+  ASSERT_TRUE(answered(bySize) && answered(query));
+  EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
+  EXPECT_FALSE(bySize->SortAscending());
+  EXPECT_EQ(bySize->Ids(), sizeIds);
+  EXPECT_EQ(query->Ids(), queryIds);
+  EXPECT_EQ(IdsByPath(), firstIds);
+  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+  EXPECT_EQ(recorder.Count(5), 1) << "the rescan is done";
 }
 
 }  // namespace
