@@ -1001,9 +1001,10 @@ TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRow
     };
     const std::string resumeX = "add X " + std::to_string(1000 + 'X') + " " + std::to_string(5000 + 'X');
 
-    // Next start: the roots of Y: and Z: do not answer.
+    // Next start: the roots of Y: and Z: do not answer (nor does a watch open them).
     drives->elevated = c.elevated;
     drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = false;
+    tracker->answers[L'Y'] = tracker->answers[L'Z'] = kWatchOpenFailed;
     if (!c.elevated) tracker->answers[L'X'] = kWatchFailed;
     size_t mark = tracker->Calls().size();
     recorder.Clear();
@@ -1016,11 +1017,13 @@ TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRow
     EXPECT_EQ(zem_db_GetRating(api, x), rated);
     EXPECT_EQ(DriveEntries(), entries) << "every entry kept, X: with its saved position";
     EXPECT_TRUE(calledSince(mark, resumeX));
-    EXPECT_FALSE(calledSince(mark, "add Y 0 0") || calledSince(mark, "add Z 0 0")) << "not watched";
+    EXPECT_FALSE(calledSince(mark, "add Y 0 0") || calledSince(mark, "add Z 0 0")) << "no watch tried";
 
     // The start after: the roots answer again; Y: got a file meanwhile.
     SaveIndex(path);
     drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = true;
+    tracker->answers.erase(L'Y');
+    tracker->answers.erase(L'Z');
     drives->drives[L'Y'].files.push_back("ynew.txt");
     mark = tracker->Calls().size();
     recorder.Clear();
