@@ -48,15 +48,6 @@ class Rebuild : public EngineFixture {
     Text error;
     return engine->RequestRebuild(&error, full, 0) == 1;
   }
-  // Writes the table to an index file, as the exit save does.
-  void SaveIndex(const Text& path) {
-    ASSERT_EQ(engine->lock.WriteLock(), 1);
-    zem::dbfile::DatabaseIndexTables tables(engine->database);
-    zem::dbfile::IndexFileEnv env;
-    int lastError = 0;
-    EXPECT_EQ(zem::dbfile::SaveToFile(tables, path, env, &lastError), 1);
-    engine->lock.WriteUnlock();
-  }
   // The drive entries: letter -> journal id and position.
   std::map<std::string, std::pair<int64_t, int64_t>> DriveEntries() {
     std::map<std::string, std::pair<int64_t, int64_t>> out;
@@ -640,6 +631,23 @@ class WalkedRescan : public Rebuild {
     const auto it = ids.find(path);
     return it == ids.end() ? "<no row>" : zem_db_GetAlias(api, it->second);
   }
+  // The search thread runs; bySize is sorted by size and shows all files,
+  // query holds the answer of "keep" (keep.txt alone).
+  void SortedAndQueried(bool ascending, LoggingResult*& bySize, LoggingResult*& query) {
+    ASSERT_TRUE(engine->StartSearchThread());
+    bySize = NewResult();
+    query = NewResult();
+    engine->lock.WriteLock();
+    bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, ascending);
+    engine->lock.WriteUnlock();
+    ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
+    ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
+    ASSERT_TRUE(Answered(bySize) && Answered(query));
+    ASSERT_EQ(query->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  }
+  bool Answered(LoggingResult* r) {
+    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
+  }
   zem_engine* api = nullptr;
   const std::vector<std::string> before = {"keep.txt", "dir\\", "dir\\inner.txt", "gone.txt", "gonedir\\",
                                            "gonedir\\x.txt", "grow.txt"};
@@ -824,22 +832,11 @@ TEST_F(WalkedRescan, ResultsKeepTheirSortAndTheirQuery) {
   WalkThenScript(4, L"NTFS");
   drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}, {"dir\\inner.txt", 20}, {"dir\\new.txt", 5},
                                 {"new\\n.txt", 7}};
-  ASSERT_TRUE(engine->StartSearchThread());
-  LoggingResult* bySize = NewResult();
-  LoggingResult* query = NewResult();
-  engine->lock.WriteLock();
-  bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, true);
-  engine->lock.WriteUnlock();
-  auto answered = [&](LoggingResult* r) {
-    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
-  };
-  ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
-  ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
-  ASSERT_TRUE(answered(bySize) && answered(query));
-  ASSERT_EQ(query->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  LoggingResult *bySize = nullptr, *query = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SortedAndQueried(true, bySize, query));
 
   ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
-  ASSERT_TRUE(answered(bySize) && answered(query));
+  ASSERT_TRUE(Answered(bySize) && Answered(query));
   EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
   EXPECT_TRUE(bySize->SortAscending());
   std::vector<uint64_t> sizes;
@@ -994,7 +991,7 @@ TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRow
     ASSERT_EQ(entries, (std::map<std::string, std::pair<int64_t, int64_t>>{
                            {"X:", {1000 + 'X', 5000 + 'X'}}, {"Y:", {0, 0}}, {"Z:", {0, 0}}}));
     const Text path = TempIndexPath(L"tolvar-engine-unreachable.db");
-    SaveIndex(path);
+    ASSERT_TRUE(SaveIndexFile(*engine, path));
     auto calledSince = [&](size_t from, const std::string& call) {
       const auto calls = tracker->Calls();
       return std::find(calls.begin() + std::min(from, calls.size()), calls.end(), call) != calls.end();
@@ -1020,7 +1017,7 @@ TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRow
     EXPECT_FALSE(calledSince(mark, "add Y 0 0") || calledSince(mark, "add Z 0 0")) << "no watch tried";
 
     // The start after: the roots answer again; Y: got a file meanwhile.
-    SaveIndex(path);
+    ASSERT_TRUE(SaveIndexFile(*engine, path));
     drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = true;
     tracker->answers.erase(L'Y');
     tracker->answers.erase(L'Z');
@@ -1097,23 +1094,12 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
   WalkThenScript(4, L"NTFS");
   drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
   drives->drives[L'Y'].rootUnlisted = true;
-  ASSERT_TRUE(engine->StartSearchThread());
-  LoggingResult* bySize = NewResult();
-  LoggingResult* query = NewResult();
-  engine->lock.WriteLock();
-  bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, false);
-  engine->lock.WriteUnlock();
-  auto answered = [&](LoggingResult* r) {
-    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
-  };
-  ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
-  ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
-  ASSERT_TRUE(answered(bySize) && answered(query));
+  LoggingResult *bySize = nullptr, *query = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
   const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
-  ASSERT_EQ(queryIds, (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
   recorder.Clear();
   ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
-  ASSERT_TRUE(answered(bySize) && answered(query));
+  ASSERT_TRUE(Answered(bySize) && Answered(query));
   EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
   EXPECT_FALSE(bySize->SortAscending());
   EXPECT_EQ(bySize->Ids(), sizeIds);

@@ -12,13 +12,12 @@
 
 #include "engine/api/wiring/drive_services.h"
 #include "engine/database/changes/drive_entries.h"
-#include "engine/database/index_file/index_file.h"
-#include "engine/database/index_file/index_file_database.h"
 #include "engine/api/wiring/services.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/text/text_utils.h"
 #include "engine/indexing/testing/scripted_listing.h"
 #include "engine/search/engine.h"
+#include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
 
 namespace {
@@ -183,14 +182,7 @@ TEST_F(ListedRescan, ADriveWhoseRootCannotBeListedIsWalkedAgainAtTheNextStart) {
   wchar_t dir[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, dir);
   const Text path = Text(dir) + L"tolvar-engine-unlisted-root.db";
-  {
-    engine->lock.WriteLock();
-    zem::dbfile::DatabaseIndexTables tables(engine->database);
-    zem::dbfile::IndexFileEnv env;
-    int lastError = 0;
-    EXPECT_EQ(zem::dbfile::SaveToFile(tables, path, env, &lastError), 1);
-    engine->lock.WriteUnlock();
-  }
+  ASSERT_TRUE(rg_Zemlok_WenJianSouSuo::testing::SaveIndexFile(*engine, path));
   // The next start: the share answers, and keep.txt went meanwhile.
   listing->folders[L"Y:\\"].firstError = 0;
   listing->folders[L"Y:\\"].entries.erase(listing->folders[L"Y:\\"].entries.begin());
