@@ -167,6 +167,8 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
   std::vector<Text> entries;
   for (Text entry; PopScanPath(entry);) entries.push_back(entry);
   std::vector<wchar_t> letters;
+  const uint32_t enumerated = enumerateAside_.exchange(0);
+  auto enumeratedAside = [&](wchar_t letter) { return ((enumerated >> (letter - L'A')) & 1) != 0; };
   bool aside = !entries.empty();
   if (aside && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
                              zem::LockReport::RaiseEvent)) {
@@ -176,7 +178,8 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       // The drives a rebuild walks: removable, network, and fixed or RAM
       // drives that are not NTFS; only those that have rows already.
       const bool walkedType = type == kDriveRemovable || type == kDriveRemote ||
-                              (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS");
+                              (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS") ||
+                              (IsIndexableDriveType(type) && enumeratedAside(letter));
       if (!walkedType || FindDriveRoot(database, letter) < 0) {
         aside = false;
         break;
@@ -222,6 +225,9 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     }
     // Edits of the live tree from now to the merge are kept by it.
     walkEditsOn_.store(true);
+    drive->enumerated = enumeratedAside(letter);
+    drive->savedJournal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, entry);
+    drive->savedUsn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, entry);
     drive->hadEntry = rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry) == 1;
     if (answer == kWatchStarted) {
       drive->watched = true;
@@ -240,7 +246,11 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       zem::ScopedBackgroundPriority background;
       walkTables_ = drive->tables.get();
       walkingThread_.store(zem::CurrentThreadId());
-      drive->walked = indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
+      drive->walked = drive->enumerated
+                          ? indexer_->EnumerateDriveAside(*this, letter, allowRawRead, *drive->rows, drive->names)
+                          : indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
+      // An enumeration that fails keeps the rows as they are.
+      if (!drive->walked && drive->enumerated) gaps.rootUnlisted = true;
       walkingThread_.store(0);
       walkTables_ = nullptr;
     }
@@ -311,11 +321,12 @@ void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
   if (!lock.WriteLock(0, L"9A2F6C14-7D3B-4E80-B5C1-0E8D4F2A6B97", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent))
     return;
-  // Journal 0: walked again at the next load or rescan.
+  // A walked drive gets journal 0: walked again at the next load or rescan.
+  // A journal drive keeps its saved position: tried again at the next load.
   const Text entry = Text(1, drive.letter) + L":";
   rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
-  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, 0);
-  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, 0);
+  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, drive.enumerated ? drive.savedJournal : 0);
+  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, drive.enumerated ? drive.savedUsn : 0);
   lock.WriteUnlock();
 }
 

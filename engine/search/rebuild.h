@@ -85,6 +85,14 @@ class DriveIndexer {
     gaps = WalkGaps();
     return ScanDrive(engine, letter, db, names);
   }
+  // EnumerateDrive into db, a table of a rescan's own (names its name
+  // map), for a drive whose live rows stay searchable meanwhile. Without
+  // it (false) such a drive keeps its rows.
+  virtual bool EnumerateDriveAside(rg_WenJianSouSuoLei& /*engine*/, wchar_t /*letter*/, int32_t /*allowRawRead*/,
+                                   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& /*db*/,
+                                   rg_Zemlok_WenJianMing::NameIndexMap& /*names*/) {
+    return false;
+  }
   // GetDriveTypeW of the root (0 unknown ... 6 RAM disk).
   virtual uint32_t DriveType(wchar_t letter);
   // The file-system name ("NTFS", "FAT32"); empty when unknown.

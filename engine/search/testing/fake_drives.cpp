@@ -26,6 +26,8 @@ std::vector<std::string> FakeChangeTracker::Calls() const {
 zem::Text FakeChangeTracker::AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) {
   Note("add " + Letter(letter) + " " + std::to_string(journalId) + " " + std::to_string(startUsn));
   if (beforeAnswer) beforeAnswer(letter);
+  const auto resumed = resumeAnswers.find(letter);
+  if (journalId != 0 && resumed != resumeAnswers.end()) return resumed->second;
   const auto it = answers.find(letter);
   return it == answers.end() ? zem::Text(kWatchStarted) : it->second;
 }
@@ -142,6 +144,16 @@ bool ScriptedDriveIndexer::EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t l
     calls_.push_back("enum " + Letter(letter));
   }
   return AddRows(engine, letter, engine.database, names);
+}
+
+bool ScriptedDriveIndexer::EnumerateDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t,
+                                               rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                                               rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    calls_.push_back("enum " + Letter(letter) + " aside");
+  }
+  return AddRows(engine, letter, db, names);
 }
 
 bool ScriptedDriveIndexer::ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter,

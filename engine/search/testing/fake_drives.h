@@ -36,6 +36,9 @@ class FakeChangeTracker : public ChangeTracker {
   std::vector<std::string> Calls() const;
   // letter -> the answer AddPath gives (default "成功").
   std::map<wchar_t, zem::Text> answers;
+  // letter -> the answer AddPath gives from a saved position (a journal id
+  // given), before answers.
+  std::map<wchar_t, zem::Text> resumeAnswers;
   // Drives watched through the directory watcher: no journal, no position.
   std::set<wchar_t> folderDrives;
   std::atomic<bool> running{false};
@@ -80,13 +83,15 @@ class ScriptedDriveIndexer : public DriveIndexer {
   zem::TextArray LogicalDriveLetters() override { return logical; }
   bool ScanDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
                       rg_Zemlok_WenJianMing::NameIndexMap& names, WalkGaps& gaps) override;
+  bool EnumerateDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
+                           rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianMing::NameIndexMap& names) override;
   bool RootReachable(wchar_t letter) override;
   bool Elevated() override { return elevated.load(); }
 
   std::map<wchar_t, DriveScript> drives;
   zem::TextArray logical;
   std::atomic<bool> elevated{true};
-  // "enum X" / "walk X" in call order.
+  // "enum X" / "walk X" (and "enum X aside") in call order.
   std::vector<std::string> Calls() const;
   // Called after each drive's rows were added (before fail/stop handling),
   // on the walking thread.

@@ -965,14 +965,18 @@ TEST_F(WalkedRescan, ChangesOfTheLiveRowsDuringTheWalkStillStandAfterTheMerge) {
 // own rows. The journal drive X: keeps its alias and score; the network Y:
 // and the fixed FAT Z:, whose roots do not answer, keep their rows and
 // entries, searchable and not watched; at the next start, the roots back,
-// Y: and Z: are walked again with their ids kept. Not elevated, X:'s
-// journal cannot be read: its rows stay, and its entry keeps the saved
-// position for an elevated start to resume from.
+// Y: and Z: are walked again with their ids kept. X:'s journal cannot be
+// resumed: elevated, X: is read again aside, its ids kept; not elevated,
+// its rows stay and its entry keeps the saved position, which the next
+// (elevated) start resumes from.
 TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRows) {
   const struct {
     const char* name;
     bool elevated;
-  } cases[] = {{"elevated", true}, {"not elevated", false}};
+    bool xResumes;  // else X:'s journal cannot be resumed at the second start
+  } cases[] = {{"elevated", true, true},
+               {"elevated, X: not resumed", true, false},
+               {"not elevated, X: not resumed", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Renew();
@@ -992,49 +996,61 @@ TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRow
                            {"X:", {1000 + 'X', 5000 + 'X'}}, {"Y:", {0, 0}}, {"Z:", {0, 0}}}));
     const Text path = TempIndexPath(L"tolvar-engine-unreachable.db");
     ASSERT_TRUE(SaveIndexFile(*engine, path));
-    auto calledSince = [&](size_t from, const std::string& call) {
-      const auto calls = tracker->Calls();
+    auto calledSince = [](const std::vector<std::string>& calls, size_t from, const std::string& call) {
       return std::find(calls.begin() + std::min(from, calls.size()), calls.end(), call) != calls.end();
     };
     const std::string resumeX = "add X " + std::to_string(1000 + 'X') + " " + std::to_string(5000 + 'X');
+    auto expectUsersValues = [&] {
+      EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+      EXPECT_EQ(Alias("Y:\\y.txt"), "ya");
+      EXPECT_EQ(zem_db_GetRating(api, x), rated);
+    };
 
-    // Next start: the roots of Y: and Z: do not answer (nor does a watch open them).
+    // Next start: the roots of Y: and Z: do not answer (nor does a watch
+    // open them); X: got a file meanwhile.
     drives->elevated = c.elevated;
     drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = false;
     tracker->answers[L'Y'] = tracker->answers[L'Z'] = kWatchOpenFailed;
-    if (!c.elevated) tracker->answers[L'X'] = kWatchFailed;
-    size_t mark = tracker->Calls().size();
+    if (!c.xResumes) tracker->resumeAnswers[L'X'] = kWatchFailed;
+    drives->drives[L'X'].files.push_back("xnew.txt");
+    size_t mark = tracker->Calls().size(), walks = drives->Calls().size();
     recorder.Clear();
     ASSERT_EQ(engine->LoadDatabase(path), 0);
-    ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
-    EXPECT_EQ(recorder.Count(3), 0) << "no drive walked or built";
-    EXPECT_EQ(IdsByPath(), ids) << "every row kept, ids too";
-    EXPECT_EQ(Alias("X:\\x.txt"), "xa");
-    EXPECT_EQ(Alias("Y:\\y.txt"), "ya");
-    EXPECT_EQ(zem_db_GetRating(api, x), rated);
+    const bool readAgain = c.elevated && !c.xResumes;
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == (readAgain ? 1 : 0) && engine->rebuildThread.Wait(0); }));
+    EXPECT_EQ(drives->Calls().size() - walks, readAgain ? 1u : 0u);
+    EXPECT_EQ(calledSince(drives->Calls(), walks, "enum X aside"), readAgain);
+    auto now = IdsByPath();
+    EXPECT_EQ(now.erase("X:\\xnew.txt"), readAgain ? 1u : 0u);
+    EXPECT_EQ(now, ids) << "every row kept, ids too";
+    expectUsersValues();
     EXPECT_EQ(DriveEntries(), entries) << "every entry kept, X: with its saved position";
-    EXPECT_TRUE(calledSince(mark, resumeX));
-    EXPECT_FALSE(calledSince(mark, "add Y 0 0") || calledSince(mark, "add Z 0 0")) << "no watch tried";
+    EXPECT_TRUE(calledSince(tracker->Calls(), mark, resumeX));
+    EXPECT_FALSE(calledSince(tracker->Calls(), mark, "add Y 0 0") || calledSince(tracker->Calls(), mark, "add Z 0 0"))
+        << "no watch tried";
 
-    // The start after: the roots answer again; Y: got a file meanwhile.
+    // The start after, elevated: the roots answer again, X:'s journal
+    // resumes; Y: got a file meanwhile.
     ASSERT_TRUE(SaveIndexFile(*engine, path));
+    drives->elevated = true;
     drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = true;
-    tracker->answers.erase(L'Y');
-    tracker->answers.erase(L'Z');
+    tracker->answers.clear();
+    tracker->resumeAnswers.clear();
     drives->drives[L'Y'].files.push_back("ynew.txt");
     mark = tracker->Calls().size();
+    walks = drives->Calls().size();
     recorder.Clear();
     ASSERT_EQ(engine->LoadDatabase(path), 0);
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
-    auto now = IdsByPath();
-    EXPECT_EQ(now.count("Y:\\ynew.txt"), 1u) << "Y: walked again";
-    now.erase("Y:\\ynew.txt");
+    EXPECT_EQ(drives->Calls().size() - walks, 2u) << "Y: and Z: walked, X: not read";
+    now = IdsByPath();
+    EXPECT_EQ(now.erase("Y:\\ynew.txt"), 1u) << "Y: walked again";
+    EXPECT_EQ(now.erase("X:\\xnew.txt"), readAgain ? 1u : 0u);
     EXPECT_EQ(now, ids) << "ids kept";
-    EXPECT_EQ(Alias("X:\\x.txt"), "xa");
-    EXPECT_EQ(Alias("Y:\\y.txt"), "ya");
-    EXPECT_EQ(zem_db_GetRating(api, x), rated);
-    EXPECT_TRUE(calledSince(mark, resumeX));
-    EXPECT_TRUE(calledSince(mark, "add Y 0 0") && calledSince(mark, "add Z 0 0")) << "watched again";
+    expectUsersValues();
+    EXPECT_TRUE(calledSince(tracker->Calls(), mark, resumeX)) << "X: resumed from its saved position";
+    EXPECT_TRUE(calledSince(tracker->Calls(), mark, "add Y 0 0") && calledSince(tracker->Calls(), mark, "add Z 0 0"))
+        << "watched again";
     EXPECT_EQ(DriveEntries(), entries);
     ExpectDefaultOrderComplete();
     ExpectNameCountsExact();
