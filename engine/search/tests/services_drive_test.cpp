@@ -12,7 +12,9 @@
 
 #include "engine/foundation/message_box.h"
 #include "engine/search/engine.h"
+#include "engine/api/wiring/drive_services.h"
 #include "engine/api/wiring/services.h"
+#include "engine/search/rescan_merge.h"
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
@@ -104,6 +106,41 @@ TEST_F(WiredDrives, PartialRebuildOfXGivesTheManifestAndSearchesFindIt) {
     EXPECT_EQ(found.size(), c.count);
     EXPECT_NE(std::find(found.begin(), found.end(), c.oneOf), found.end());
   }
+}
+
+// The volume read for a rescan aside fills a table of its own: the image's
+// manifest rows, with the folders' file numbers the journal's changes find
+// them by, while the engine's table is left as it is.
+TEST_F(WiredDrives, XReadAsideFillsATableOfItsOwn) {
+  const std::set<std::string> manifest = ManifestPaths();
+  ASSERT_GT(manifest.size(), 100u);
+  auto staged = rg_Zemlok_WenJianSouSuo::MakeStagingTable(engine->database);
+  rg_Zemlok_WenJianMing::NameIndexMap names;
+  const auto indexer = rg_Zemlok_WenJianSouSuo::MakeVolumeDriveIndexer();
+  ASSERT_TRUE(indexer->EnumerateDriveAside(*engine, L'X', 1, *staged, names));
+  EXPECT_EQ(engine->database.RowCount(), 0);
+  auto pathOf = [&](zem::FileId id) {
+    std::string path;
+    for (; id >= 0; id = staged->GetParent(id)) {
+      const auto name = staged->GetNameView(id);
+      path = std::string(name.bytes, size_t(name.length)) + (path.empty() ? "" : "\\") + path;
+    }
+    return path;
+  };
+  std::set<std::string> rows;
+  int folders = 0, numbered = 0;
+  for (zem::FileId id = 0; id < staged->RowCount(); ++id) {
+    if (!staged->IsIdValid(id)) continue;
+    const std::string path = pathOf(id);
+    if (path.size() > 3 && path.compare(0, 3, "X:\\") == 0 && path[3] != '$') rows.insert(path);
+    if (staged->GetParent(id) >= 0 && (staged->GetAttributes(id) & 0x10)) {
+      ++folders;
+      numbered += staged->GetFileNumber(id) != 0;
+    }
+  }
+  EXPECT_EQ(rows, manifest);
+  EXPECT_GT(folders, 0);
+  EXPECT_EQ(numbered, folders);
 }
 
 }  // namespace
