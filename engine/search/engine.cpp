@@ -278,9 +278,9 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
       // Not elevated, the journal cannot be read: the entry keeps its saved
       // position for an elevated start to resume from, the rows stay.
       if (!elevated) continue;
-      // The journal cannot be resumed: that drive alone is built again.
-      RemoveDrivePath(database, letter, 1);
-      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+      // The journal cannot be resumed: that drive alone is read again aside,
+      // its rows and ids kept as a walk aside keeps them.
+      enumerateAside_.fetch_or(1u << (letter - L'A'));
       rescans.push_back(letter);
     }
     if (result == 0 && syncUpdater_) {
