@@ -248,9 +248,12 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
   }
 
   std::vector<wchar_t> rescans;
+  // Walked drives, their roots checked once the table is searchable again
+  // (the check of a share that does not answer lasts the network time-out).
+  std::vector<wchar_t> walked;
+  auto reachable = [this](wchar_t letter) { return indexer_ ? indexer_->RootReachable(letter) : Rooted(letter); };
   if (result == 0) {
     ResortResultsInTheirOrder();
-    auto reachable = [this](wchar_t letter) { return indexer_ ? indexer_->RootReachable(letter) : Rooted(letter); };
     const bool elevated = indexer_ ? indexer_->Elevated() : IsProcessElevated();
     // A drive that is not there or cannot be watched costs only its own
     // rows: the other drives are resumed whatever becomes of it.
@@ -259,18 +262,18 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
       if (!letter) continue;
       const int64_t journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, drive);
       const int64_t usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, drive);
-      // A root that cannot be read now (a disk left at home, a share not
-      // reconnected yet, a failing disk): the entry and rows stay as saved,
-      // searchable and not watched, for a later start or rescan to reach.
-      if (!reachable(letter)) continue;
       // A drive recorded without a journal (walked and watched through the
       // directory watcher) has no position to resume from: what changed
       // while the engine was not running is found only by walking it again.
       // Its rows stay until the rescan replaces them; the rescan watches it.
       if (journal == 0) {
-        rescans.push_back(letter);
+        walked.push_back(letter);
         continue;
       }
+      // A root that cannot be read now (a disk left at home, a share not
+      // reconnected yet, a failing disk): the entry and rows stay as saved,
+      // searchable and not watched, for a later start or rescan to reach.
+      if (!reachable(letter)) continue;
       if (syncUpdater_ && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
         rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
         continue;
@@ -306,6 +309,9 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
   }
   FireDatabaseLoaded(rowSlots);
   FireSyncStarted();
+  for (wchar_t letter : walked)
+    if (exitRequested.load() == 0 && reachable(letter))
+      rescans.push_back(letter);
   if (!rescans.empty()) {
     for (wchar_t letter : rescans) PushScanPath(Text(1, letter) + L":");
     Text error;

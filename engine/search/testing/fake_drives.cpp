@@ -75,6 +75,7 @@ zem::Text ScriptedDriveIndexer::FileSystemName(wchar_t letter) {
 }
 
 bool ScriptedDriveIndexer::RootReachable(wchar_t letter) {
+  if (beforeRootCheck) beforeRootCheck(letter);
   const auto it = drives.find(letter);
   return it != drives.end() && it->second.reachable;
 }

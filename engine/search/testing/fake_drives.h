@@ -96,6 +96,9 @@ class ScriptedDriveIndexer : public DriveIndexer {
   // Called after each drive's rows were added (before fail/stop handling),
   // on the walking thread.
   std::function<void(rg_WenJianSouSuoLei&, wchar_t)> afterRows;
+  // Called by RootReachable before it answers, on the calling thread (a
+  // share that does not answer sleeps here).
+  std::function<void(wchar_t)> beforeRootCheck;
 
  private:
   bool AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,

@@ -1103,6 +1103,48 @@ TEST_F(WalkedRescan, AWatchThatHangsWhileItIsArmedHoldsNeitherSearchesNorAStop) 
   EXPECT_EQ(tracker->Paused(), 0);
 }
 
+// At a load, a share whose root does not answer (its check waits for the
+// network time-out) holds neither the table nor the searches: a search is
+// answered meanwhile, and the share keeps its rows and its entry.
+TEST_F(WalkedRescan, AShareWhoseRootHangsAtALoadHoldsNoSearch) {
+  tracker->folderDrives = {L'Y'};
+  WalkThenScript(4, L"NTFS");
+  const auto entries = DriveEntries();
+  ASSERT_EQ(entries.at("Y:"), (std::pair<int64_t, int64_t>{0, 0}));
+  const Text path = TempIndexPath(L"tolvar-engine-hung-root.db");
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* r = NewResult();
+  drives->drives[L'Y'].reachable = false;
+  auto checking = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  drives->beforeRootCheck = [checking, release](wchar_t letter) {
+    if (letter != L'Y') return;
+    checking->store(true);
+    WaitUntil([&] { return release->load(); }, 2000);
+  };
+  int32_t loaded = -1;
+  std::thread load([&] { loaded = engine->LoadDatabase(path); });
+  const bool hung = WaitUntil([&] { return checking->load(); });
+  using Clock = std::chrono::steady_clock;
+  const auto asked = Clock::now();
+  const int32_t fingerprint = engine->SubmitQuery(r, L"keep", 0, nullptr, 0);
+  const bool answered =
+      fingerprint > 0 && WaitUntil([&] { return r->input.completedFingerprint.load() == fingerprint; }, 1000);
+  const auto answerMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+  release->store(true);
+  load.join();
+  _wremove(path.c_str());
+  ASSERT_TRUE(hung);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_TRUE(answered);
+  EXPECT_LT(answerMs, 200) << "ms to the query's answer while the root check hangs";
+  EXPECT_EQ(r->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  EXPECT_EQ(IdsByPath(), firstIds);
+  EXPECT_EQ(DriveEntries(), entries);
+}
+
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
 // their answers, the rows their ids, the drive its entry.
