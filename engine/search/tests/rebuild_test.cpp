@@ -610,7 +610,9 @@ class WalkedRescan : public Rebuild {
   }
   // Runs the rescan of Y: on the rebuild thread; during is called on the
   // test thread while the walk holds after its rows, then the walk goes on.
-  void RescanWith(const std::function<void()>& during) {
+  // fromLoad: the rescan is the one a load queues (Y:'s journal cannot be
+  // resumed: Y: is read again aside from its volume).
+  void RescanWith(const std::function<void()>& during, bool fromLoad = false) {
     std::atomic<bool> walking{false}, done{false};
     drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
       if (letter != L'Y') return;
@@ -618,8 +620,19 @@ class WalkedRescan : public Rebuild {
       WaitUntil([&] { return done.load(); });
     };
     recorder.Clear();
-    engine->PushScanPath(L"Y:");
-    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    if (fromLoad) {
+      const Text path = TempIndexPath(L"tolvar-engine-read-aside-edits.db");
+      ASSERT_TRUE(SaveIndexFile(*engine, path));
+      tracker->resumeAnswers[L'Y'] = kWatchFailed;
+      const int32_t loaded = engine->LoadDatabase(path);
+      _wremove(path.c_str());
+      ASSERT_EQ(loaded, 0);
+      // The load's own events; the rescan holds before its merge meanwhile.
+      recorder.Clear();
+    } else {
+      engine->PushScanPath(L"Y:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    }
     ASSERT_TRUE(WaitUntil([&] { return walking.load(); }));
     during();
     done = true;
@@ -940,16 +953,22 @@ TEST_F(WalkedRescan, ChangesOfTheLiveRowsDuringTheWalkStillStandAfterTheMerge) {
            EXPECT_FALSE(ids.count(path)) << path;
        }},
   };
+  // Y: walked (a network drive), or read again from its volume after a
+  // load that could not resume its journal.
+  for (const bool readAside : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (readAside ? ", read from its volume" : ", walked"));
     Renew();
     rg_Zemlok_WenJianGengXin::rg_WenJianTongBuGengXinQi updater(*engine);
     tracker->rename = [&](const std::string& from, const std::string& to) {
       std::string reason;
       return updater.ApplyPathRename(&reason, from, to);
     };
-    WalkThenScript(4, L"NTFS");
-    RescanWith(c.change);
+    WalkThenScript(readAside ? 3 : 4, L"NTFS");
+    const size_t reads = drives->Calls().size();
+    RescanWith(c.change, readAside);
+    EXPECT_EQ(drives->Calls().size(), reads + 1);
+    EXPECT_EQ(drives->Calls().back(), readAside ? "enum Y aside" : "walk Y");
     const Ids ids = IdsByPath();
     c.check(ids);
     for (const char* kept : {"Y:", "Y:\\grow.txt", "Q:\\q.txt"}) EXPECT_EQ(ids.at(kept), firstIds.at(kept)) << kept;
