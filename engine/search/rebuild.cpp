@@ -295,6 +295,12 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer) {
   auto arm = std::make_shared<WatchArm>();
   ChangeTracker* tracker = syncUpdater_.get();
   armingWatches_.fetch_add(1);
+  // Shutdown waits only for the arming threads it counts: one begun after
+  // the exit was asked for would call the tracker once it is stopped.
+  if (exitRequested.load() != 0) {
+    armingWatches_.fetch_sub(1);
+    return false;
+  }
   std::thread([this, arm, tracker, letter] {
     const Text started = tracker->AddPath(letter, 0, 0);
     {

@@ -65,6 +65,7 @@ std::vector<std::string> ScriptedDriveIndexer::Calls() const {
 }
 
 uint32_t ScriptedDriveIndexer::DriveType(wchar_t letter) {
+  if (beforeDriveType) beforeDriveType(letter);
   const auto it = drives.find(letter);
   return it == drives.end() ? 1 : it->second.type;  // unknown letters: no root
 }

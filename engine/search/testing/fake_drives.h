@@ -99,6 +99,8 @@ class ScriptedDriveIndexer : public DriveIndexer {
   // Called by RootReachable before it answers, on the calling thread (a
   // share that does not answer sleeps here).
   std::function<void(wchar_t)> beforeRootCheck;
+  // Called by DriveType before it answers, on the calling thread.
+  std::function<void(wchar_t)> beforeDriveType;
 
  private:
   bool AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,

@@ -1122,6 +1122,39 @@ TEST_F(WalkedRescan, AWatchThatHangsWhileItIsArmedHoldsNeitherSearchesNorAStop) 
   EXPECT_EQ(tracker->Paused(), 0);
 }
 
+// An exit that begins as the rescan is about to arm a watch (the drive's
+// type asked just before): once the exit has waited for the arming threads
+// running, none starts, so nothing calls the change tracker after it was
+// stopped (and then freed with the engine).
+TEST_F(WalkedRescan, AnExitAsAWatchIsAboutToBeArmedStartsNoArming) {
+  WalkThenScript(4, L"NTFS");
+  std::atomic<int> yTypes{0};
+  std::atomic<bool> held{false}, release{false};
+  // The second type of Y: asked by the rescan is the one before its arming.
+  drives->beforeDriveType = [&](wchar_t letter) {
+    if (letter != L'Y' || yTypes.fetch_add(1) != 1) return;
+    held = true;
+    WaitUntil([&] { return release.load(); }, 5000);
+  };
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+  const size_t mark = tracker->Calls().size();
+  auto since = [&](const std::string& call) {
+    const auto calls = tracker->Calls();
+    return std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), call) != calls.end();
+  };
+  std::thread exiting([&] { engine->Shutdown(); });
+  const bool stopped = WaitUntil([&] { return since("stop"); });
+  release = true;
+  exiting.join();
+  const bool armedLate = WaitUntil([&] { return since("add Y 0 0"); }, 300);
+  drives->beforeDriveType = nullptr;
+  EXPECT_TRUE(stopped) << "the exit stopped the tracker while the rescan was held";
+  EXPECT_FALSE(armedLate) << "a watch armed after the exit stopped the tracker";
+  EXPECT_EQ(IdsByPath(), firstIds);
+}
+
 // At a load, a share whose root does not answer (its check waits for the
 // network time-out) holds neither the table nor the searches: a search is
 // answered meanwhile, and the share keeps its rows and its entry.
