@@ -380,7 +380,11 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   // the write lock is then held only for the merge and the indexes.
   std::vector<std::unique_ptr<StagedDrive>> staged;
   const int aside = full ? 0 : WalkDrivesAside(staged);
-  if (aside < 0) return EndWalkAsideEarly();
+  if (aside < 0) {
+    // The drives walked before the stop are not merged either.
+    for (const auto& drive : staged) KeepEntryOfUnmergedWalk(*drive);
+    return EndWalkAsideEarly();
+  }
   const bool locked = lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
                                      zem::LockReport::RaiseEvent);
   walkingDriveLetter.store(0);

@@ -1122,6 +1122,57 @@ TEST_F(WalkedRescan, AWatchThatHangsWhileItIsArmedHoldsNeitherSearchesNorAStop) 
   EXPECT_EQ(tracker->Paused(), 0);
 }
 
+// A stop (the exit save's) during a later drive's walk: the drives walked
+// before it are not merged, so each gets back the entry it had. X:, read
+// aside from its volume after a load, keeps its saved position (the new
+// one would skip what changed before it); Y:, walked with no watch armed,
+// keeps its entry (journal 0: walked again at the next start).
+TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntries) {
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  const struct {
+    const char* name;
+    wchar_t first, stopped;
+    bool fromLoad;
+  } cases[] = {{"X: read aside at a load, then Y:", L'X', L'Y', true},
+               {"Y: walked unwatched, then Z:", L'Y', L'Z', false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    drives->drives[L'Z'] = {4, L"NTFS", {"z.txt"}};
+    tracker->folderDrives = {L'Y', L'Z'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:", L"Z:"}, 1));
+    const auto ids = IdsByPath();
+    // X:'s saved position, older than any the tracker gives now.
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+    const Entries entries = DriveEntries();
+    ASSERT_EQ(entries, (Entries{{"X:", {1000 + 'X', 4242}}, {"Y:", {0, 0}}, {"Z:", {0, 0}}}));
+    drives->drives[c.first].files.push_back("new.txt");
+    drives->drives[c.stopped].stopDuring = true;
+    recorder.Clear();
+    if (c.fromLoad) {
+      const Text path = TempIndexPath(L"tolvar-engine-stop-later-walk.db");
+      ASSERT_TRUE(SaveIndexFile(*engine, path));
+      tracker->resumeAnswers[L'X'] = kWatchFailed;
+      const int32_t loaded = engine->LoadDatabase(path);
+      _wremove(path.c_str());
+      ASSERT_EQ(loaded, 0);
+    } else {
+      tracker->answers[L'Y'] = kWatchOpenFailed;
+      engine->PushScanPath(L"Y:");
+      engine->PushScanPath(L"Z:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(6) == 1 && engine->rebuildThread.Wait(0); }));
+    EXPECT_EQ(IdsByPath(), ids) << "nothing merged";
+    EXPECT_EQ(DriveEntries(), entries);
+  }
+}
+
 // An exit that begins as the rescan is about to arm a watch (the drive's
 // type asked just before): once the exit has waited for the arming threads
 // running, none starts, so nothing calls the change tracker after it was
