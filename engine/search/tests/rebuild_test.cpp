@@ -610,6 +610,16 @@ class WalkedRescan : public Rebuild {
   }
   // Runs the rescan of Y: on the rebuild thread; during is called on the
   // test thread while the walk holds after its rows, then the walk goes on.
+  // The table saved and loaded again, letter's journal not resumed at the
+  // load (elevated, so that drive is read again aside).
+  void ReloadWithoutResuming(wchar_t letter) {
+    const Text path = TempIndexPath(L"tolvar-engine-not-resumed.db");
+    ASSERT_TRUE(SaveIndexFile(*engine, path));
+    tracker->resumeAnswers[letter] = kWatchFailed;
+    const int32_t loaded = engine->LoadDatabase(path);
+    _wremove(path.c_str());
+    ASSERT_EQ(loaded, 0);
+  }
   // fromLoad: the rescan is the one a load queues (Y:'s journal cannot be
   // resumed: Y: is read again aside from its volume).
   void RescanWith(const std::function<void()>& during, bool fromLoad = false) {
@@ -621,12 +631,7 @@ class WalkedRescan : public Rebuild {
     };
     recorder.Clear();
     if (fromLoad) {
-      const Text path = TempIndexPath(L"tolvar-engine-read-aside-edits.db");
-      ASSERT_TRUE(SaveIndexFile(*engine, path));
-      tracker->resumeAnswers[L'Y'] = kWatchFailed;
-      const int32_t loaded = engine->LoadDatabase(path);
-      _wremove(path.c_str());
-      ASSERT_EQ(loaded, 0);
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'Y'));
       // The load's own events; the rescan holds before its merge meanwhile.
       recorder.Clear();
     } else {
@@ -1155,12 +1160,7 @@ TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntri
     drives->drives[c.stopped].stopDuring = true;
     recorder.Clear();
     if (c.fromLoad) {
-      const Text path = TempIndexPath(L"tolvar-engine-stop-later-walk.db");
-      ASSERT_TRUE(SaveIndexFile(*engine, path));
-      tracker->resumeAnswers[L'X'] = kWatchFailed;
-      const int32_t loaded = engine->LoadDatabase(path);
-      _wremove(path.c_str());
-      ASSERT_EQ(loaded, 0);
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
     } else {
       tracker->answers[L'Y'] = kWatchOpenFailed;
       engine->PushScanPath(L"Y:");
