@@ -327,13 +327,18 @@ void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
   if (!lock.WriteLock(0, L"9A2F6C14-7D3B-4E80-B5C1-0E8D4F2A6B97", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent))
     return;
+  GiveBackDriveEntry(drive);
+  lock.WriteUnlock();
+}
+
+void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive) {
+  if (!drive.hadEntry && !drive.watched) return;
   // A walked drive gets journal 0: walked again at the next load or rescan.
   // A journal drive keeps its saved position: tried again at the next load.
   const Text entry = Text(1, drive.letter) + L":";
   rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
   rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, drive.enumerated ? drive.savedJournal : 0);
   rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, drive.enumerated ? drive.savedUsn : 0);
-  lock.WriteUnlock();
 }
 
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
@@ -356,6 +361,9 @@ void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
     // The drive went away during the walk: its rows, entry and watch go.
     rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, Text(1, drive.letter) + L":");
     if (drive.watched) syncUpdater_->RemovePath(drive.letter);
+  } else if (!drive.watched) {
+    // Merged but not watched: walked or resumed again at the next start.
+    GiveBackDriveEntry(drive);
   }
   drive.rows.reset();
   drive.tables.reset();

@@ -1173,6 +1173,40 @@ TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntri
   }
 }
 
+// A walk merged while its watch could not be armed: the rows are new but
+// not watched, so the drive keeps the entry it had, to be walked (Y:) or
+// resumed from its saved position (X:, read aside) at the next start;
+// without it the drive would never be walked again.
+TEST_F(WalkedRescan, AWalkMergedWithNoWatchKeepsItsEntry) {
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  for (const bool fromLoad : {false, true}) {
+    SCOPED_TRACE(fromLoad ? "X: read aside at a load" : "Y: walked");
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    tracker->folderDrives = {L'Y'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+    const Entries entries = DriveEntries();
+    ASSERT_EQ(entries, (Entries{{"X:", {1000 + 'X', 4242}}, {"Y:", {0, 0}}}));
+    const wchar_t letter = fromLoad ? L'X' : L'Y';
+    drives->drives[letter].files.push_back("new.txt");
+    tracker->answers[letter] = kWatchOpenFailed;
+    recorder.Clear();
+    if (fromLoad) {
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+      ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
+    } else {
+      ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+    }
+    EXPECT_EQ(IdsByPath().count(std::string(1, char(letter)) + ":\\new.txt"), 1u) << "merged";
+    EXPECT_EQ(DriveEntries(), entries);
+  }
+}
+
 // An exit that begins as the rescan is about to arm a watch (the drive's
 // type asked just before): once the exit has waited for the arming threads
 // running, none starts, so nothing calls the change tracker after it was
