@@ -610,10 +610,22 @@ class WalkedRescan : public Rebuild {
   }
   // Runs the rescan of Y: on the rebuild thread; during is called on the
   // test thread while the walk holds after its rows, then the walk goes on.
+  // A call that hangs for Y: (a share that does not answer) until released,
+  // at most ms; held is set once it hangs.
+  static std::function<void(wchar_t)> HangForY(std::shared_ptr<std::atomic<bool>> held,
+                                               std::shared_ptr<std::atomic<bool>> release, int ms) {
+    return [held, release, ms](wchar_t letter) {
+      if (letter != L'Y') return;
+      held->store(true);
+      WaitUntil([&] { return release->load(); }, ms);
+    };
+  }
   // The table saved and loaded again, letter's journal not resumed at the
   // load (elevated, so that drive is read again aside).
   void ReloadWithoutResuming(wchar_t letter) {
-    const Text path = TempIndexPath(L"tolvar-engine-not-resumed.db");
+    // One file per test: ctest runs the tests side by side.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
     ASSERT_TRUE(SaveIndexFile(*engine, path));
     tracker->resumeAnswers[letter] = kWatchFailed;
     const int32_t loaded = engine->LoadDatabase(path);
@@ -1091,11 +1103,7 @@ TEST_F(WalkedRescan, AWatchThatHangsWhileItIsArmedHoldsNeitherSearchesNorAStop) 
   LoggingResult* r = NewResult();
   auto arming = std::make_shared<std::atomic<bool>>(false);
   auto release = std::make_shared<std::atomic<bool>>(false);
-  tracker->beforeAnswer = [arming, release](wchar_t letter) {
-    if (letter != L'Y') return;
-    arming->store(true);
-    WaitUntil([&] { return release->load(); }, 5000);
-  };
+  tracker->beforeAnswer = HangForY(arming, release, 5000);
   recorder.Clear();
   engine->PushScanPath(L"Y:");
   ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
@@ -1255,11 +1263,7 @@ TEST_F(WalkedRescan, AShareWhoseRootHangsAtALoadHoldsNoSearch) {
   drives->drives[L'Y'].reachable = false;
   auto checking = std::make_shared<std::atomic<bool>>(false);
   auto release = std::make_shared<std::atomic<bool>>(false);
-  drives->beforeRootCheck = [checking, release](wchar_t letter) {
-    if (letter != L'Y') return;
-    checking->store(true);
-    WaitUntil([&] { return release->load(); }, 2000);
-  };
+  drives->beforeRootCheck = HangForY(checking, release, 2000);
   int32_t loaded = -1;
   std::thread load([&] { loaded = engine->LoadDatabase(path); });
   const bool hung = WaitUntil([&] { return checking->load(); });
