@@ -177,6 +177,8 @@ void rg_WenJianSouSuoLei::Shutdown() {
   exitRequested.store(1);
   // A load finishing now would start tracking again after it was stopped.
   WaitForZero(pendingLoadCount, 60000);
+  // An arming left by a stopped rescan still calls the change tracker.
+  while (armingWatches_.load() > 0) SleepMs(1);
   StopTracking();
   searchThread.RequestStop();
   ReleaseSearchWorkers();
@@ -246,33 +248,42 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
   }
 
   std::vector<wchar_t> rescans;
+  // Walked drives, their roots checked once the table is searchable again
+  // (the check of a share that does not answer lasts the network time-out).
+  std::vector<wchar_t> walked;
+  auto reachable = [this](wchar_t letter) { return indexer_ ? indexer_->RootReachable(letter) : Rooted(letter); };
   if (result == 0) {
     ResortResultsInTheirOrder();
+    const bool elevated = indexer_ ? indexer_->Elevated() : IsProcessElevated();
+    // A drive that is not there or cannot be watched costs only its own
+    // rows: the other drives are resumed whatever becomes of it.
     for (const Text& drive : rg_Zemlok_ShuJuKu::GetDriveLetters(database)) {
-      if (drive.empty()) continue;
-      const wchar_t letter = DriveLetterOfEntry(drive.substr(0, 1));
+      const wchar_t letter = drive.empty() ? 0 : DriveLetterOfEntry(drive.substr(0, 1));
+      if (!letter) continue;
       const int64_t journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, drive);
       const int64_t usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, drive);
       // A drive recorded without a journal (walked and watched through the
       // directory watcher) has no position to resume from: what changed
       // while the engine was not running is found only by walking it again.
       // Its rows stay until the rescan replaces them; the rescan watches it.
-      if (letter && journal == 0 && Rooted(letter)) {
-        rescans.push_back(letter);
+      if (journal == 0) {
+        walked.push_back(letter);
         continue;
       }
-      if (letter && syncUpdater_ && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
+      // A root that cannot be read now (a disk left at home, a share not
+      // reconnected yet, a failing disk): the entry and rows stay as saved,
+      // searchable and not watched, for a later start or rescan to reach.
+      if (!reachable(letter)) continue;
+      if (syncUpdater_ && syncUpdater_->AddPath(letter, journal, usn) == kWatchStarted) {
         rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, drive, syncUpdater_->JournalId(letter));
         continue;
       }
-      // The drive cannot be watched from its saved position: rescan that
-      // drive alone when a rescan can be requested, keeping the others.
-      if (!letter || !Rooted(letter) || !IsProcessElevated()) {
-        result = 8;
-        break;
-      }
-      RemoveDrivePath(database, letter, 1);
-      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+      // Not elevated, the journal cannot be read: the entry keeps its saved
+      // position for an elevated start to resume from, the rows stay.
+      if (!elevated) continue;
+      // The journal cannot be resumed: that drive alone is read again aside,
+      // its rows and ids kept as a walk aside keeps them.
+      enumerateAside_.fetch_or(1u << (letter - L'A'));
       rescans.push_back(letter);
     }
     if (result == 0 && syncUpdater_) {
@@ -298,6 +309,9 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
   }
   FireDatabaseLoaded(rowSlots);
   FireSyncStarted();
+  for (wchar_t letter : walked)
+    if (exitRequested.load() == 0 && reachable(letter))
+      rescans.push_back(letter);
   if (!rescans.empty()) {
     for (wchar_t letter : rescans) PushScanPath(Text(1, letter) + L":");
     Text error;

@@ -426,6 +426,19 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // (the live rows as they were; drives not walked stay queued).
   int WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive>>& staged);
   bool EndWalkAsideEarly();
+  // Arms the drive's watch on a thread of its own and waits for it; false
+  // when a stop or the exit came first.
+  bool ArmWatchAside(wchar_t letter, Text& answer);
+  // A walk that is not merged gives back the drive entry the rescan took.
+  void KeepEntryOfUnmergedWalk(const StagedDrive& drive);
+  // The same under the write level held; also for a merged walk whose
+  // watch could not be armed.
+  void GiveBackDriveEntry(const StagedDrive& drive);
+  // Journal drives the load could not resume (bit 0 A:): their rescan
+  // enumerates them aside, their rows kept meanwhile.
+  std::atomic<uint32_t> enumerateAside_{0};
+  // Arming threads not ended yet (they call the change tracker).
+  std::atomic<int32_t> armingWatches_{0};
   // Under the write level, with names the map of the live name store.
   void MergeStagedDrive(StagedDrive& drive, bool treeChanged, rg_Zemlok_WenJianMing::NameIndexMap& names);
   const rg_Zemlok_WenJianSouSuo_ShuJuJieGou::rg_HuiDiaoXinXi2& Slot(int32_t type) const {

@@ -4,7 +4,12 @@
 #include "engine/search/rebuild.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
@@ -86,6 +91,10 @@ const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe& rg_WenJianSouSuoLei::Drives() c
 uint32_t DriveIndexer::DriveType(wchar_t letter) { return tolvar_file::GetDriveTypeOfLetter(letter); }
 Text DriveIndexer::FileSystemName(wchar_t letter) { return tolvar_file::GetVolumeFileSystemName(letter); }
 zem::TextArray DriveIndexer::LogicalDriveLetters() { return tolvar_file::GetLogicalDriveLetters(); }
+bool DriveIndexer::RootReachable(wchar_t letter) {
+  return rg_Zemlok_ShuJuKu::DriveRootExists(Text(1, letter) + L":\\") != 0;
+}
+bool DriveIndexer::Elevated() { return IsProcessElevated(); }
 
 // ---- Load ----
 
@@ -158,6 +167,8 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
   std::vector<Text> entries;
   for (Text entry; PopScanPath(entry);) entries.push_back(entry);
   std::vector<wchar_t> letters;
+  const uint32_t enumerated = enumerateAside_.exchange(0);
+  auto enumeratedAside = [&](wchar_t letter) { return ((enumerated >> (letter - L'A')) & 1) != 0; };
   bool aside = !entries.empty();
   if (aside && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
                              zem::LockReport::RaiseEvent)) {
@@ -167,7 +178,8 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       // The drives a rebuild walks: removable, network, and fixed or RAM
       // drives that are not NTFS; only those that have rows already.
       const bool walkedType = type == kDriveRemovable || type == kDriveRemote ||
-                              (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS");
+                              (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS") ||
+                              (IsIndexableDriveType(type) && enumeratedAside(letter));
       if (!walkedType || FindDriveRoot(database, letter) < 0) {
         aside = false;
         break;
@@ -197,6 +209,15 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     auto drive = std::make_unique<StagedDrive>();
     drive->letter = letter;
     const Text entry = Text(1, letter) + L":";
+    // A stop is taken from here on.
+    walkingDriveLetter.store(letter);
+    // The watch is armed before the walk, as for a first walk, with no lock
+    // held: a share that does not answer holds only the arming thread.
+    Text answer = kWatchFailed;
+    if (indexer_->DriveType(letter) != kDriveRemovable && syncUpdater_ && !ArmWatchAside(letter, answer)) {
+      requeueRest(i + 1);
+      return -1;
+    }
     if (!lock.WriteLock(0, L"E4A09C63-8B1D-4F27-9E5C-2D7B3A16F840", zem::LockPriority::Priority,
                         zem::LockReport::RaiseEvent)) {
       requeueRest(i);
@@ -204,10 +225,11 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     }
     // Edits of the live tree from now to the merge are kept by it.
     walkEditsOn_.store(true);
-    // The watch is armed before the walk, as for a first walk.
-    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry);
-    if (indexer_->DriveType(letter) != kDriveRemovable && syncUpdater_ &&
-        syncUpdater_->AddPath(letter, 0, 0) == kWatchStarted) {
+    drive->enumerated = enumeratedAside(letter);
+    drive->savedJournal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, entry);
+    drive->savedUsn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, entry);
+    drive->hadEntry = rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry) == 1;
+    if (answer == kWatchStarted) {
       drive->watched = true;
       rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
       rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, syncUpdater_->JournalId(letter));
@@ -216,7 +238,6 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     drive->rows = MakeStagingTable(database);
     drive->tables = std::make_unique<WalkTables>(fileTypeFilter, systemAliases_);
     lock.WriteUnlock();
-    walkingDriveLetter.store(letter);
     scanProgress.store(0.0);
     FireDriveBegins(letter);
     DriveIndexer::WalkGaps gaps;
@@ -225,17 +246,25 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       zem::ScopedBackgroundPriority background;
       walkTables_ = drive->tables.get();
       walkingThread_.store(zem::CurrentThreadId());
-      drive->walked = indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
+      drive->walked = drive->enumerated
+                          ? indexer_->EnumerateDriveAside(*this, letter, allowRawRead, *drive->rows, drive->names)
+                          : indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
+      // An enumeration that fails keeps the rows as they are.
+      if (!drive->walked && drive->enumerated) gaps.rootUnlisted = true;
       walkingThread_.store(0);
       walkTables_ = nullptr;
     }
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
+      KeepEntryOfUnmergedWalk(*drive);
       requeueRest(i + 1);
       return -1;
     }
     // A root that could not be listed (a share not reconnected yet): the
     // drive keeps its rows as they are, to be walked at the next rescan.
-    if (gaps.rootUnlisted) continue;
+    if (gaps.rootUnlisted) {
+      KeepEntryOfUnmergedWalk(*drive);
+      continue;
+    }
     drive->unlisted = std::move(gaps.unlisted);
     // Matched now, kept when the live tree is unchanged at the merge.
     if (lock.ReadLock(0, L"5B8D2F47-A1C6-4E93-8D0F-6C3E9A7B1254", zem::LockPriority::Priority,
@@ -250,6 +279,66 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     staged.push_back(std::move(drive));
   }
   return 1;
+}
+
+namespace {
+// One arming of a watch, shared by the rescan and the arming thread.
+struct WatchArm {
+  std::mutex mutex;
+  std::condition_variable armed;
+  bool done = false;
+  Text answer;
+};
+}  // namespace
+
+bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer) {
+  auto arm = std::make_shared<WatchArm>();
+  ChangeTracker* tracker = syncUpdater_.get();
+  armingWatches_.fetch_add(1);
+  // Shutdown waits only for the arming threads it counts: one begun after
+  // the exit was asked for would call the tracker once it is stopped.
+  if (exitRequested.load() != 0) {
+    armingWatches_.fetch_sub(1);
+    return false;
+  }
+  std::thread([this, arm, tracker, letter] {
+    const Text started = tracker->AddPath(letter, 0, 0);
+    {
+      std::lock_guard<std::mutex> g(arm->mutex);
+      arm->answer = started;
+      arm->done = true;
+    }
+    arm->armed.notify_all();
+    // The engine may be gone after this (Shutdown waits for it).
+    armingWatches_.fetch_sub(1);
+  }).detach();
+  std::unique_lock<std::mutex> l(arm->mutex);
+  while (!arm->done) {
+    // Left to end alone: a watch it starts watches the rows the drive keeps.
+    if (exitRequested.load() != 0 || stopScanRequested.load() != 0) return false;
+    arm->armed.wait_for(l, std::chrono::milliseconds(5));
+  }
+  answer = arm->answer;
+  return true;
+}
+
+void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
+  if (!drive.hadEntry && !drive.watched) return;
+  if (!lock.WriteLock(0, L"9A2F6C14-7D3B-4E80-B5C1-0E8D4F2A6B97", zem::LockPriority::Priority,
+                      zem::LockReport::RaiseEvent))
+    return;
+  GiveBackDriveEntry(drive);
+  lock.WriteUnlock();
+}
+
+void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive) {
+  if (!drive.hadEntry && !drive.watched) return;
+  // A walked drive gets journal 0: walked again at the next load or rescan.
+  // A journal drive keeps its saved position: tried again at the next load.
+  const Text entry = Text(1, drive.letter) + L":";
+  rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
+  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, drive.enumerated ? drive.savedJournal : 0);
+  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, drive.enumerated ? drive.savedUsn : 0);
 }
 
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
@@ -272,6 +361,9 @@ void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
     // The drive went away during the walk: its rows, entry and watch go.
     rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, Text(1, drive.letter) + L":");
     if (drive.watched) syncUpdater_->RemovePath(drive.letter);
+  } else if (!drive.watched) {
+    // Merged but not watched: walked or resumed again at the next start.
+    GiveBackDriveEntry(drive);
   }
   drive.rows.reset();
   drive.tables.reset();
@@ -295,7 +387,12 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   // A rescan of drives that have rows walks them first with no lock held;
   // the write lock is then held only for the merge and the indexes.
   std::vector<std::unique_ptr<StagedDrive>> staged;
-  if (!full && WalkDrivesAside(staged) < 0) return EndWalkAsideEarly();
+  const int aside = full ? 0 : WalkDrivesAside(staged);
+  if (aside < 0) {
+    // The drives walked before the stop are not merged either.
+    for (const auto& drive : staged) KeepEntryOfUnmergedWalk(*drive);
+    return EndWalkAsideEarly();
+  }
   const bool locked = lock.WriteLock(0, L"F2B96D04-1C7E-4A38-9E5B-D7A0C3F8261E", zem::LockPriority::Priority,
                                      zem::LockReport::RaiseEvent);
   walkingDriveLetter.store(0);
@@ -305,10 +402,13 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     PauseTracking(0);
     return false;
   }
-  const bool walkedAside = !staged.empty();
+  // Walked aside with nothing staged (every root unlistable): no row changed,
+  // so the results stay as they are.
+  const bool walkedAside = aside > 0;
+  const bool merged = !staged.empty();
   bool treeChanged = false;
   for (const auto& drive : staged) treeChanged |= drive->match.treeVersion != database.TreeVersion();
-  if (staged.empty()) {
+  if (!walkedAside) {
     state.store(kStateScanning);
     ClearResultsForRebuild();
   }
@@ -416,7 +516,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     zem::ScopedTiming timed(timingTable, nodes.resultOrderRebuild, timing);
     if (walkedAside) {
       // The results were never cleared: each keeps its own sort, as after a load.
-      ResortResultsInTheirOrder();
+      if (merged) ResortResultsInTheirOrder();
     } else {
       const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
       std::lock_guard<std::recursive_mutex> g(registryMutex);
@@ -428,7 +528,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   {
     std::lock_guard<std::recursive_mutex> g(registryMutex);
     for (EngineResult* r : results)
-      if (!walkedAside || !QueryAgainAfterRescan(r)) RefreshResultsAfterRebuild(r);
+      if (!walkedAside || (merged && !QueryAgainAfterRescan(r))) RefreshResultsAfterRebuild(r);
   }
   lock.WriteUnlock();
   state.store(kStateIdle);

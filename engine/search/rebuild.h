@@ -85,12 +85,25 @@ class DriveIndexer {
     gaps = WalkGaps();
     return ScanDrive(engine, letter, db, names);
   }
+  // EnumerateDrive into db, a table of a rescan's own (names its name
+  // map), for a drive whose live rows stay searchable meanwhile. Without
+  // it (false) such a drive keeps its rows.
+  virtual bool EnumerateDriveAside(rg_WenJianSouSuoLei& /*engine*/, wchar_t /*letter*/, int32_t /*allowRawRead*/,
+                                   rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& /*db*/,
+                                   rg_Zemlok_WenJianMing::NameIndexMap& /*names*/) {
+    return false;
+  }
   // GetDriveTypeW of the root (0 unknown ... 6 RAM disk).
   virtual uint32_t DriveType(wchar_t letter);
   // The file-system name ("NTFS", "FAT32"); empty when unknown.
   virtual zem::Text FileSystemName(wchar_t letter);
   // One one-character text per logical drive, in the system's order.
   virtual zem::TextArray LogicalDriveLetters();
+  // Whether the drive's root folder can be read now (false for a letter
+  // with no root, and for a share or disk whose root does not answer).
+  virtual bool RootReachable(wchar_t letter);
+  // Whether the process runs elevated (a journal is read only then).
+  virtual bool Elevated();
 };
 
 // The drive facts the engine hands to indexing and change tracking.

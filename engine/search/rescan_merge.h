@@ -102,6 +102,9 @@ struct StagedDrive {
   wchar_t letter = 0;
   bool walked = false;   // false: the drive went away meanwhile (its rows go)
   bool watched = false;  // its watch was armed for this rescan
+  bool hadEntry = false; // it had a drive entry before this rescan
+  bool enumerated = false;  // read from its volume, not walked (a journal drive)
+  int64_t savedJournal = 0, savedUsn = 0;  // its entry's position before this rescan
   std::unique_ptr<rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu> rows;
   rg_Zemlok_WenJianMing::NameIndexMap names;  // of rows' name store
   std::unique_ptr<WalkTables> tables;         // what the walk read

@@ -58,6 +58,14 @@ class VolumeDriveIndexer final : public DriveIndexer {
     enumerator.nameMap = &names;
     return enumerator.EnumerateDrive(letter, allowRawRead);
   }
+  bool EnumerateDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t allowRawRead,
+                           rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianMing::NameIndexMap& names) override {
+    rg_Zemlok_WenJianSouSuoGongJu::rg_PanFuMeiJuQi enumerator;
+    enumerator.database = &db;
+    enumerator.engine = &engine;
+    enumerator.nameMap = &names;
+    return enumerator.EnumerateDrive(letter, allowRawRead);
+  }
   bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
                  rg_Zemlok_WenJianMing::NameIndexMap& names) override {
     rg_Zemlok_WenJianSouSuoGongJu::rg_UPanMeiJuQi walker;

@@ -1,6 +1,8 @@
 #include "engine/search/testing/engine_fixture.h"
 
 #include "engine/database/changes/changes.h"
+#include "engine/database/index_file/index_file.h"
+#include "engine/database/index_file/index_file_database.h"
 #include "engine/search/query/executor.h"
 
 namespace rg_Zemlok_WenJianSouSuo::testing {
@@ -99,6 +101,16 @@ void EngineEventRecorder::Install(rg_WenJianSouSuoLei& engine, std::vector<int32
     }
     if (fn) engine.SetCallback(t, fn, this);
   }
+}
+
+bool SaveIndexFile(rg_WenJianSouSuoLei& engine, const zem::Text& path) {
+  if (engine.lock.WriteLock() != 1) return false;
+  zem::dbfile::DatabaseIndexTables tables(engine.database);
+  zem::dbfile::IndexFileEnv env;
+  int lastError = 0;
+  const bool saved = zem::dbfile::SaveToFile(tables, path, env, &lastError) == 1;
+  engine.lock.WriteUnlock();
+  return saved;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

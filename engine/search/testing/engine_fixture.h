@@ -61,6 +61,9 @@ class EngineEventRecorder {
 };
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+// Writes the engine's table to an index file under its write lock, as the
+// exit save does; true when written.
+bool SaveIndexFile(rg_WenJianSouSuoLei& engine, const zem::Text& path);
 
 // Installs the search executor (no SQL or Lua services) into the engine.
 void InstallSearchExecutor(rg_WenJianSouSuoLei& engine);

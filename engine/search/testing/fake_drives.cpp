@@ -25,6 +25,9 @@ std::vector<std::string> FakeChangeTracker::Calls() const {
 
 zem::Text FakeChangeTracker::AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) {
   Note("add " + Letter(letter) + " " + std::to_string(journalId) + " " + std::to_string(startUsn));
+  if (beforeAnswer) beforeAnswer(letter);
+  const auto resumed = resumeAnswers.find(letter);
+  if (journalId != 0 && resumed != resumeAnswers.end()) return resumed->second;
   const auto it = answers.find(letter);
   return it == answers.end() ? zem::Text(kWatchStarted) : it->second;
 }
@@ -62,6 +65,7 @@ std::vector<std::string> ScriptedDriveIndexer::Calls() const {
 }
 
 uint32_t ScriptedDriveIndexer::DriveType(wchar_t letter) {
+  if (beforeDriveType) beforeDriveType(letter);
   const auto it = drives.find(letter);
   return it == drives.end() ? 1 : it->second.type;  // unknown letters: no root
 }
@@ -69,6 +73,26 @@ uint32_t ScriptedDriveIndexer::DriveType(wchar_t letter) {
 zem::Text ScriptedDriveIndexer::FileSystemName(wchar_t letter) {
   const auto it = drives.find(letter);
   return it == drives.end() ? zem::Text() : it->second.fileSystem;
+}
+
+bool ScriptedDriveIndexer::RootReachable(wchar_t letter) {
+  if (beforeRootCheck) beforeRootCheck(letter);
+  const auto it = drives.find(letter);
+  return it != drives.end() && it->second.reachable;
+}
+
+bool ScriptedDriveIndexer::ScanDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter,
+                                          rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                                          rg_Zemlok_WenJianMing::NameIndexMap& names, WalkGaps& gaps) {
+  gaps = WalkGaps();
+  const auto it = drives.find(letter);
+  if (it != drives.end() && it->second.rootUnlisted) {
+    std::lock_guard<std::mutex> g(mutex_);
+    calls_.push_back("walk " + Letter(letter) + " (root unlisted)");
+    gaps.rootUnlisted = true;
+    return false;
+  }
+  return ScanDrive(engine, letter, db, names);
 }
 
 bool ScriptedDriveIndexer::AddRows(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
@@ -122,6 +146,16 @@ bool ScriptedDriveIndexer::EnumerateDrive(rg_WenJianSouSuoLei& engine, wchar_t l
     calls_.push_back("enum " + Letter(letter));
   }
   return AddRows(engine, letter, engine.database, names);
+}
+
+bool ScriptedDriveIndexer::EnumerateDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, int32_t,
+                                               rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                                               rg_Zemlok_WenJianMing::NameIndexMap& names) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    calls_.push_back("enum " + Letter(letter) + " aside");
+  }
+  return AddRows(engine, letter, db, names);
 }
 
 bool ScriptedDriveIndexer::ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cstdio>
 #include <map>
@@ -46,6 +47,14 @@ class Rebuild : public EngineFixture {
     for (const Text& e : queue) engine->PushScanPath(e);
     Text error;
     return engine->RequestRebuild(&error, full, 0) == 1;
+  }
+  // The drive entries: letter -> journal id and position.
+  std::map<std::string, std::pair<int64_t, int64_t>> DriveEntries() {
+    std::map<std::string, std::pair<int64_t, int64_t>> out;
+    for (const Text& d : rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database))
+      out[zem::Utf16ToUtf8(d)] = {rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(engine->database, d),
+                                  rg_Zemlok_ShuJuKu::GetDriveUsnNumber(engine->database, d)};
+    return out;
   }
   std::set<std::string> Paths() {
     std::set<std::string> out;
@@ -561,8 +570,8 @@ class WalkedRescan : public Rebuild {
     recorder.Clear();
     SetUp();
   }
-  // Y: walked once (a full rebuild) with before, then scripted with after.
-  void WalkThenScript(uint32_t type, const Text& fileSystem) {
+  // The fields that hold what the user gave a row (alias, rating).
+  void AddUserFields() {
     engine->lock.WriteLock();
     for (const wchar_t* field : {rg_Zemlok_ShuJuKu::kFieldRating, rg_Zemlok_ShuJuKu::kFieldSize,
                                  rg_Zemlok_ShuJuKu::kFieldModifyTime, rg_Zemlok_ShuJuKu::kFieldAttributes,
@@ -570,6 +579,10 @@ class WalkedRescan : public Rebuild {
       engine->database.AddField(field, L"");
     engine->database.ResetFieldTable();
     engine->lock.WriteUnlock();
+  }
+  // Y: walked once (a full rebuild) with before, then scripted with after.
+  void WalkThenScript(uint32_t type, const Text& fileSystem) {
+    AddUserFields();
     drives->drives[L'Q'] = {3, L"NTFS", {"q.txt"}};
     drives->drives[L'Y'] = {type, fileSystem, before};
     drives->drives[L'Y'].sizes = {{"grow.txt", 10}};
@@ -597,7 +610,31 @@ class WalkedRescan : public Rebuild {
   }
   // Runs the rescan of Y: on the rebuild thread; during is called on the
   // test thread while the walk holds after its rows, then the walk goes on.
-  void RescanWith(const std::function<void()>& during) {
+  // A call that hangs for Y: (a share that does not answer) until released,
+  // at most ms; held is set once it hangs.
+  static std::function<void(wchar_t)> HangForY(std::shared_ptr<std::atomic<bool>> held,
+                                               std::shared_ptr<std::atomic<bool>> release, int ms) {
+    return [held, release, ms](wchar_t letter) {
+      if (letter != L'Y') return;
+      held->store(true);
+      WaitUntil([&] { return release->load(); }, ms);
+    };
+  }
+  // The table saved and loaded again, letter's journal not resumed at the
+  // load (elevated, so that drive is read again aside).
+  void ReloadWithoutResuming(wchar_t letter) {
+    // One file per test: ctest runs the tests side by side.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+    ASSERT_TRUE(SaveIndexFile(*engine, path));
+    tracker->resumeAnswers[letter] = kWatchFailed;
+    const int32_t loaded = engine->LoadDatabase(path);
+    _wremove(path.c_str());
+    ASSERT_EQ(loaded, 0);
+  }
+  // fromLoad: the rescan is the one a load queues (Y:'s journal cannot be
+  // resumed: Y: is read again aside from its volume).
+  void RescanWith(const std::function<void()>& during, bool fromLoad = false) {
     std::atomic<bool> walking{false}, done{false};
     drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
       if (letter != L'Y') return;
@@ -605,8 +642,14 @@ class WalkedRescan : public Rebuild {
       WaitUntil([&] { return done.load(); });
     };
     recorder.Clear();
-    engine->PushScanPath(L"Y:");
-    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    if (fromLoad) {
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'Y'));
+      // The load's own events; the rescan holds before its merge meanwhile.
+      recorder.Clear();
+    } else {
+      engine->PushScanPath(L"Y:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    }
     ASSERT_TRUE(WaitUntil([&] { return walking.load(); }));
     during();
     done = true;
@@ -617,6 +660,23 @@ class WalkedRescan : public Rebuild {
     const auto ids = IdsByPath();
     const auto it = ids.find(path);
     return it == ids.end() ? "<no row>" : zem_db_GetAlias(api, it->second);
+  }
+  // The search thread runs; bySize is sorted by size and shows all files,
+  // query holds the answer of "keep" (keep.txt alone).
+  void SortedAndQueried(bool ascending, LoggingResult*& bySize, LoggingResult*& query) {
+    ASSERT_TRUE(engine->StartSearchThread());
+    bySize = NewResult();
+    query = NewResult();
+    engine->lock.WriteLock();
+    bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, ascending);
+    engine->lock.WriteUnlock();
+    ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
+    ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
+    ASSERT_TRUE(Answered(bySize) && Answered(query));
+    ASSERT_EQ(query->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  }
+  bool Answered(LoggingResult* r) {
+    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
   }
   zem_engine* api = nullptr;
   const std::vector<std::string> before = {"keep.txt", "dir\\", "dir\\inner.txt", "gone.txt", "gonedir\\",
@@ -802,22 +862,11 @@ TEST_F(WalkedRescan, ResultsKeepTheirSortAndTheirQuery) {
   WalkThenScript(4, L"NTFS");
   drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}, {"dir\\inner.txt", 20}, {"dir\\new.txt", 5},
                                 {"new\\n.txt", 7}};
-  ASSERT_TRUE(engine->StartSearchThread());
-  LoggingResult* bySize = NewResult();
-  LoggingResult* query = NewResult();
-  engine->lock.WriteLock();
-  bySize->SetSortField(rg_Zemlok_ShuJuKu::kSortSize, true);
-  engine->lock.WriteUnlock();
-  auto answered = [&](LoggingResult* r) {
-    return WaitUntil([&] { return r->input.completedFingerprint.load() == r->input.fingerprint.load(); });
-  };
-  ASSERT_GT(engine->SubmitQuery(bySize, L"", 0, nullptr, 0), 0);
-  ASSERT_GT(engine->SubmitQuery(query, L"keep", 0, nullptr, 0), 0);
-  ASSERT_TRUE(answered(bySize) && answered(query));
-  ASSERT_EQ(query->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  LoggingResult *bySize = nullptr, *query = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SortedAndQueried(true, bySize, query));
 
   ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
-  ASSERT_TRUE(answered(bySize) && answered(query));
+  ASSERT_TRUE(Answered(bySize) && Answered(query));
   EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
   EXPECT_TRUE(bySize->SortAscending());
   std::vector<uint64_t> sizes;
@@ -921,16 +970,22 @@ TEST_F(WalkedRescan, ChangesOfTheLiveRowsDuringTheWalkStillStandAfterTheMerge) {
            EXPECT_FALSE(ids.count(path)) << path;
        }},
   };
+  // Y: walked (a network drive), or read again from its volume after a
+  // load that could not resume its journal.
+  for (const bool readAside : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (readAside ? ", read from its volume" : ", walked"));
     Renew();
     rg_Zemlok_WenJianGengXin::rg_WenJianTongBuGengXinQi updater(*engine);
     tracker->rename = [&](const std::string& from, const std::string& to) {
       std::string reason;
       return updater.ApplyPathRename(&reason, from, to);
     };
-    WalkThenScript(4, L"NTFS");
-    RescanWith(c.change);
+    WalkThenScript(readAside ? 3 : 4, L"NTFS");
+    const size_t reads = drives->Calls().size();
+    RescanWith(c.change, readAside);
+    EXPECT_EQ(drives->Calls().size(), reads + 1);
+    EXPECT_EQ(drives->Calls().back(), readAside ? "enum Y aside" : "walk Y");
     const Ids ids = IdsByPath();
     c.check(ids);
     for (const char* kept : {"Y:", "Y:\\grow.txt", "Q:\\q.txt"}) EXPECT_EQ(ids.at(kept), firstIds.at(kept)) << kept;
@@ -938,6 +993,319 @@ TEST_F(WalkedRescan, ChangesOfTheLiveRowsDuringTheWalkStillStandAfterTheMerge) {
     ExpectDefaultOrderComplete();
     ExpectNameCountsExact();
   }
+}
+
+// ---- Drives not there or not reachable at a load or a rescan ----
+
+// A drive that is not there or cannot be resumed at a load costs only its
+// own rows. The journal drive X: keeps its alias and score; the network Y:
+// and the fixed FAT Z:, whose roots do not answer, keep their rows and
+// entries, searchable and not watched; at the next start, the roots back,
+// Y: and Z: are walked again with their ids kept. X:'s journal cannot be
+// resumed: elevated, X: is read again aside, its ids kept; not elevated,
+// its rows stay and its entry keeps the saved position, which the next
+// (elevated) start resumes from.
+TEST_F(WalkedRescan, ADriveThatCannotBeReachedOrResumedAtALoadCostsOnlyItsOwnRows) {
+  const struct {
+    const char* name;
+    bool elevated;
+    bool xResumes;  // else X:'s journal cannot be resumed at the second start
+  } cases[] = {{"elevated", true, true},
+               {"elevated, X: not resumed", true, false},
+               {"not elevated, X: not resumed", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt", "xdir\\", "xdir\\x2.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt", "ydir\\", "ydir\\y2.txt"}};
+    drives->drives[L'Z'] = {3, L"FAT32", {"z.txt"}};
+    tracker->folderDrives = {L'Y', L'Z'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:", L"Z:"}, 1));
+    const auto ids = IdsByPath();
+    const zem::FileId x = ids.at("X:\\x.txt");
+    ASSERT_EQ(zem_db_SetAlias(api, x, "xa"), 1);
+    ASSERT_EQ(zem_db_SetAlias(api, ids.at("Y:\\y.txt"), "ya"), 1);
+    const int rated = zem_db_AllRating(api, x, 10);
+    const auto entries = DriveEntries();
+    ASSERT_EQ(entries, (std::map<std::string, std::pair<int64_t, int64_t>>{
+                           {"X:", {1000 + 'X', 5000 + 'X'}}, {"Y:", {0, 0}}, {"Z:", {0, 0}}}));
+    const Text path = TempIndexPath(L"tolvar-engine-unreachable.db");
+    ASSERT_TRUE(SaveIndexFile(*engine, path));
+    auto calledSince = [](const std::vector<std::string>& calls, size_t from, const std::string& call) {
+      return std::find(calls.begin() + std::min(from, calls.size()), calls.end(), call) != calls.end();
+    };
+    const std::string resumeX = "add X " + std::to_string(1000 + 'X') + " " + std::to_string(5000 + 'X');
+    auto expectUsersValues = [&] {
+      EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+      EXPECT_EQ(Alias("Y:\\y.txt"), "ya");
+      EXPECT_EQ(zem_db_GetRating(api, x), rated);
+    };
+
+    // Next start: the roots of Y: and Z: do not answer (nor does a watch
+    // open them); X: got a file meanwhile.
+    drives->elevated = c.elevated;
+    drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = false;
+    tracker->answers[L'Y'] = tracker->answers[L'Z'] = kWatchOpenFailed;
+    if (!c.xResumes) tracker->resumeAnswers[L'X'] = kWatchFailed;
+    drives->drives[L'X'].files.push_back("xnew.txt");
+    size_t mark = tracker->Calls().size(), walks = drives->Calls().size();
+    recorder.Clear();
+    ASSERT_EQ(engine->LoadDatabase(path), 0);
+    const bool readAgain = c.elevated && !c.xResumes;
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == (readAgain ? 1 : 0) && engine->rebuildThread.Wait(0); }));
+    EXPECT_EQ(drives->Calls().size() - walks, readAgain ? 1u : 0u);
+    EXPECT_EQ(calledSince(drives->Calls(), walks, "enum X aside"), readAgain);
+    auto now = IdsByPath();
+    EXPECT_EQ(now.erase("X:\\xnew.txt"), readAgain ? 1u : 0u);
+    EXPECT_EQ(now, ids) << "every row kept, ids too";
+    expectUsersValues();
+    EXPECT_EQ(DriveEntries(), entries) << "every entry kept, X: with its saved position";
+    EXPECT_TRUE(calledSince(tracker->Calls(), mark, resumeX));
+    EXPECT_FALSE(calledSince(tracker->Calls(), mark, "add Y 0 0") || calledSince(tracker->Calls(), mark, "add Z 0 0"))
+        << "no watch tried";
+
+    // The start after, elevated: the roots answer again, X:'s journal
+    // resumes; Y: got a file meanwhile.
+    ASSERT_TRUE(SaveIndexFile(*engine, path));
+    drives->elevated = true;
+    drives->drives[L'Y'].reachable = drives->drives[L'Z'].reachable = true;
+    tracker->answers.clear();
+    tracker->resumeAnswers.clear();
+    drives->drives[L'Y'].files.push_back("ynew.txt");
+    mark = tracker->Calls().size();
+    walks = drives->Calls().size();
+    recorder.Clear();
+    ASSERT_EQ(engine->LoadDatabase(path), 0);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
+    EXPECT_EQ(drives->Calls().size() - walks, 2u) << "Y: and Z: walked, X: not read";
+    now = IdsByPath();
+    EXPECT_EQ(now.erase("Y:\\ynew.txt"), 1u) << "Y: walked again";
+    EXPECT_EQ(now.erase("X:\\xnew.txt"), readAgain ? 1u : 0u);
+    EXPECT_EQ(now, ids) << "ids kept";
+    expectUsersValues();
+    EXPECT_TRUE(calledSince(tracker->Calls(), mark, resumeX)) << "X: resumed from its saved position";
+    EXPECT_TRUE(calledSince(tracker->Calls(), mark, "add Y 0 0") && calledSince(tracker->Calls(), mark, "add Z 0 0"))
+        << "watched again";
+    EXPECT_EQ(DriveEntries(), entries);
+    ExpectDefaultOrderComplete();
+    ExpectNameCountsExact();
+    _wremove(path.c_str());
+  }
+}
+
+// A share that does not answer while its watch is armed (the open of its
+// root waits for the network time-out) holds only the arming: a search is
+// answered meanwhile, and a stop ends the rescan at once, rows as they were.
+TEST_F(WalkedRescan, AWatchThatHangsWhileItIsArmedHoldsNeitherSearchesNorAStop) {
+  WalkThenScript(4, L"NTFS");
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* r = NewResult();
+  auto arming = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  tracker->beforeAnswer = HangForY(arming, release, 5000);
+  recorder.Clear();
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return arming->load(); }));
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+  };
+  const auto asked = Clock::now();
+  const int32_t fingerprint = engine->SubmitQuery(r, L"keep", 0, nullptr, 0);
+  const bool answered =
+      fingerprint > 0 && WaitUntil([&] { return r->input.completedFingerprint.load() == fingerprint; }, 1000);
+  const auto answerMs = since(asked);
+  const auto stoppedAt = Clock::now();
+  const int stop = zem_db_StopScan(api);
+  const bool ended = WaitUntil([&] { return recorder.Count(6) == 1; }, 1000);
+  const auto stopMs = since(stoppedAt);
+  release->store(true);
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  EXPECT_TRUE(answered);
+  EXPECT_LT(answerMs, 200) << "ms to the query's answer";
+  EXPECT_EQ(r->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  EXPECT_EQ(stop, 1) << "the stop is taken while the watch is armed";
+  EXPECT_TRUE(ended);
+  EXPECT_LT(stopMs, 200) << "ms from the stop to the rescan's end";
+  EXPECT_EQ(IdsByPath(), firstIds);
+  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+  EXPECT_EQ(engine->state.load(), kStateIdle);
+  EXPECT_EQ(tracker->Paused(), 0);
+}
+
+// A stop (the exit save's) during a later drive's walk: the drives walked
+// before it are not merged, so each gets back the entry it had. X:, read
+// aside from its volume after a load, keeps its saved position (the new
+// one would skip what changed before it); Y:, walked with no watch armed,
+// keeps its entry (journal 0: walked again at the next start).
+TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntries) {
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  const struct {
+    const char* name;
+    wchar_t first, stopped;
+    bool fromLoad;
+  } cases[] = {{"X: read aside at a load, then Y:", L'X', L'Y', true},
+               {"Y: walked unwatched, then Z:", L'Y', L'Z', false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    drives->drives[L'Z'] = {4, L"NTFS", {"z.txt"}};
+    tracker->folderDrives = {L'Y', L'Z'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:", L"Z:"}, 1));
+    const auto ids = IdsByPath();
+    // X:'s saved position, older than any the tracker gives now.
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+    const Entries entries = DriveEntries();
+    ASSERT_EQ(entries, (Entries{{"X:", {1000 + 'X', 4242}}, {"Y:", {0, 0}}, {"Z:", {0, 0}}}));
+    drives->drives[c.first].files.push_back("new.txt");
+    drives->drives[c.stopped].stopDuring = true;
+    recorder.Clear();
+    if (c.fromLoad) {
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+    } else {
+      tracker->answers[L'Y'] = kWatchOpenFailed;
+      engine->PushScanPath(L"Y:");
+      engine->PushScanPath(L"Z:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(6) == 1 && engine->rebuildThread.Wait(0); }));
+    EXPECT_EQ(IdsByPath(), ids) << "nothing merged";
+    EXPECT_EQ(DriveEntries(), entries);
+  }
+}
+
+// A walk merged while its watch could not be armed: the rows are new but
+// not watched, so the drive keeps the entry it had, to be walked (Y:) or
+// resumed from its saved position (X:, read aside) at the next start;
+// without it the drive would never be walked again.
+TEST_F(WalkedRescan, AWalkMergedWithNoWatchKeepsItsEntry) {
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  for (const bool fromLoad : {false, true}) {
+    SCOPED_TRACE(fromLoad ? "X: read aside at a load" : "Y: walked");
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    tracker->folderDrives = {L'Y'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+    const Entries entries = DriveEntries();
+    ASSERT_EQ(entries, (Entries{{"X:", {1000 + 'X', 4242}}, {"Y:", {0, 0}}}));
+    const wchar_t letter = fromLoad ? L'X' : L'Y';
+    drives->drives[letter].files.push_back("new.txt");
+    tracker->answers[letter] = kWatchOpenFailed;
+    recorder.Clear();
+    if (fromLoad) {
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+      ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
+    } else {
+      ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+    }
+    EXPECT_EQ(IdsByPath().count(std::string(1, char(letter)) + ":\\new.txt"), 1u) << "merged";
+    EXPECT_EQ(DriveEntries(), entries);
+  }
+}
+
+// An exit that begins as the rescan is about to arm a watch (the drive's
+// type asked just before): once the exit has waited for the arming threads
+// running, none starts, so nothing calls the change tracker after it was
+// stopped (and then freed with the engine).
+TEST_F(WalkedRescan, AnExitAsAWatchIsAboutToBeArmedStartsNoArming) {
+  WalkThenScript(4, L"NTFS");
+  std::atomic<int> yTypes{0};
+  std::atomic<bool> held{false}, release{false};
+  // The second type of Y: asked by the rescan is the one before its arming.
+  drives->beforeDriveType = [&](wchar_t letter) {
+    if (letter != L'Y' || yTypes.fetch_add(1) != 1) return;
+    held = true;
+    WaitUntil([&] { return release.load(); }, 5000);
+  };
+  engine->PushScanPath(L"Y:");
+  ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+  const size_t mark = tracker->Calls().size();
+  auto since = [&](const std::string& call) {
+    const auto calls = tracker->Calls();
+    return std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), call) != calls.end();
+  };
+  std::thread exiting([&] { engine->Shutdown(); });
+  const bool stopped = WaitUntil([&] { return since("stop"); });
+  release = true;
+  exiting.join();
+  const bool armedLate = WaitUntil([&] { return since("add Y 0 0"); }, 300);
+  drives->beforeDriveType = nullptr;
+  EXPECT_TRUE(stopped) << "the exit stopped the tracker while the rescan was held";
+  EXPECT_FALSE(armedLate) << "a watch armed after the exit stopped the tracker";
+  EXPECT_EQ(IdsByPath(), firstIds);
+}
+
+// At a load, a share whose root does not answer (its check waits for the
+// network time-out) holds neither the table nor the searches: a search is
+// answered meanwhile, and the share keeps its rows and its entry.
+TEST_F(WalkedRescan, AShareWhoseRootHangsAtALoadHoldsNoSearch) {
+  tracker->folderDrives = {L'Y'};
+  WalkThenScript(4, L"NTFS");
+  const auto entries = DriveEntries();
+  ASSERT_EQ(entries.at("Y:"), (std::pair<int64_t, int64_t>{0, 0}));
+  const Text path = TempIndexPath(L"tolvar-engine-hung-root.db");
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  ASSERT_TRUE(engine->StartSearchThread());
+  LoggingResult* r = NewResult();
+  drives->drives[L'Y'].reachable = false;
+  auto checking = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  drives->beforeRootCheck = HangForY(checking, release, 2000);
+  int32_t loaded = -1;
+  std::thread load([&] { loaded = engine->LoadDatabase(path); });
+  const bool hung = WaitUntil([&] { return checking->load(); });
+  using Clock = std::chrono::steady_clock;
+  const auto asked = Clock::now();
+  const int32_t fingerprint = engine->SubmitQuery(r, L"keep", 0, nullptr, 0);
+  const bool answered =
+      fingerprint > 0 && WaitUntil([&] { return r->input.completedFingerprint.load() == fingerprint; }, 1000);
+  const auto answerMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+  release->store(true);
+  load.join();
+  _wremove(path.c_str());
+  ASSERT_TRUE(hung);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_TRUE(answered);
+  EXPECT_LT(answerMs, 200) << "ms to the query's answer while the root check hangs";
+  EXPECT_EQ(r->Ids(), (std::vector<int32_t>{firstIds.at("Y:\\keep.txt")}));
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  EXPECT_EQ(IdsByPath(), firstIds);
+  EXPECT_EQ(DriveEntries(), entries);
+}
+
+// Every root of the rescan cannot be listed (a share offline at log-on):
+// nothing was staged, so nothing changes. The results keep their sort and
+// their answers, the rows their ids, the drive its entry.
+TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
+  WalkThenScript(4, L"NTFS");
+  drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
+  drives->drives[L'Y'].rootUnlisted = true;
+  LoggingResult *bySize = nullptr, *query = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
+  const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
+  recorder.Clear();
+  ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
+  ASSERT_TRUE(Answered(bySize) && Answered(query));
+  EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
+  EXPECT_FALSE(bySize->SortAscending());
+  EXPECT_EQ(bySize->Ids(), sizeIds);
+  EXPECT_EQ(query->Ids(), queryIds);
+  EXPECT_EQ(IdsByPath(), firstIds);
+  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+  EXPECT_EQ(recorder.Count(5), 1) << "the rescan is done";
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include <thread>
 
 #include "engine/api/wiring/drive_services.h"
+#include "engine/database/changes/drive_entries.h"
 #include "engine/api/wiring/services.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/text/text_utils.h"
 #include "engine/indexing/testing/scripted_listing.h"
 #include "engine/search/engine.h"
+#include "engine/search/testing/engine_fixture.h"
 #include "engine/search/testing/fake_drives.h"
 
 namespace {
@@ -44,6 +46,8 @@ class NetworkYDrives final : public rg_Zemlok_WenJianSouSuo::DriveIndexer {
   }
   uint32_t DriveType(wchar_t letter) override { return letter == L'Y' ? 4 : 1; }
   zem::Text FileSystemName(wchar_t) override { return L"NTFS"; }
+  bool RootReachable(wchar_t letter) override { return letter == L'Y'; }
+  bool Elevated() override { return true; }
 
  private:
   std::unique_ptr<rg_Zemlok_WenJianSouSuo::DriveIndexer> real_;
@@ -56,7 +60,10 @@ class ListedRescan : public ::testing::Test {
     zem::TakeRecordedMessageBoxes();
     engine = new rg_WenJianSouSuoLei();
     rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
-    engine->SetChangeTracker(std::make_unique<FakeChangeTracker>());
+    auto t = std::make_unique<FakeChangeTracker>();
+    tracker = t.get();
+    tracker->folderDrives = {L'Y'};
+    engine->SetChangeTracker(std::move(t));
     engine->SetDriveIndexer(std::make_unique<NetworkYDrives>());
     engine->lock.WriteLock();
     for (const wchar_t* f : {L"文件评分", L"文件大小", L"修改时间", L"文件属性"}) engine->database.AddField(f, L"");
@@ -88,6 +95,7 @@ class ListedRescan : public ::testing::Test {
   }
 
   rg_WenJianSouSuoLei* engine = nullptr;
+  FakeChangeTracker* tracker = nullptr;
   std::shared_ptr<ScriptedListing> listing;
   std::map<std::string, zem::FileId> firstIds;
 };
@@ -159,6 +167,35 @@ TEST_F(ListedRescan, WhatTheWalkCannotListKeepsItsRowsAndIds) {
     expected.erase("Y:\\keep.txt");
     EXPECT_EQ(ids, expected) << "the rows below Y:\\dir keep their ids";
   }
+}
+
+// The root cannot be listed and the watch cannot be armed (both reach the
+// same share): the drive keeps its entry, so the next start walks it again
+// once the share answers.
+TEST_F(ListedRescan, ADriveWhoseRootCannotBeListedIsWalkedAgainAtTheNextStart) {
+  listing->folders[L"Y:\\"].firstError = ERROR_BAD_NETPATH;
+  tracker->answers[L'Y'] = rg_Zemlok_WenJianSouSuo::kWatchOpenFailed;
+  ASSERT_TRUE(Rebuild(0));
+  EXPECT_EQ(IdsByPath(), firstIds);
+  ASSERT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"Y:"}));
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(engine->database, L"Y:"), 0);
+  wchar_t dir[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, dir);
+  const Text path = Text(dir) + L"tolvar-engine-unlisted-root.db";
+  ASSERT_TRUE(rg_Zemlok_WenJianSouSuo::testing::SaveIndexFile(*engine, path));
+  // The next start: the share answers, and keep.txt went meanwhile.
+  listing->folders[L"Y:\\"].firstError = 0;
+  listing->folders[L"Y:\\"].entries.erase(listing->folders[L"Y:\\"].entries.begin());
+  tracker->answers.clear();
+  ASSERT_EQ(engine->LoadDatabase(path), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!engine->rebuildThread.Wait(0) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  _wremove(path.c_str());
+  auto expected = firstIds;
+  expected.erase("Y:\\keep.txt");
+  EXPECT_EQ(IdsByPath(), expected) << "walked again, ids kept";
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"Y:"}));
 }
 
 }  // namespace

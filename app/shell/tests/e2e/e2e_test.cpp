@@ -142,6 +142,9 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
   ASSERT_FALSE(saved.empty()) << ReadAll(LogPath());
   EXPECT_EQ(saved.size(), built.size());
   DeleteFileW(LogPath().c_str());
+  // Y:'s folder is gone at the third start (Wine then reports no root): the
+  // load keeps its rows and walks nothing.
+  ASSERT_TRUE(MoveFileW((Dir() + L"\\y").c_str(), (Dir() + L"\\y-away").c_str()));
   Program third;
   ASSERT_TRUE(third.Start(L""));
   ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
@@ -150,6 +153,9 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
   sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
   EXPECT_EQ(loaded, files);
   EXPECT_EQ(Exit(third, FindMain(third.Id())), 0);
+  log = ReadAll(LogPath());
+  EXPECT_EQ(log.find("scan-drive Y"), std::string::npos) << log;
+  EXPECT_EQ(log.find("index-load failed"), std::string::npos) << log;
 }
 
 // The machine id the index file records (the prefix's MachineGuid).
