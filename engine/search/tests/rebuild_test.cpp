@@ -1286,6 +1286,51 @@ TEST_F(WalkedRescan, AShareWhoseRootHangsAtALoadHoldsNoSearch) {
   EXPECT_EQ(DriveEntries(), entries);
 }
 
+// A rescan of the share asked for while its root is checked at a load (the
+// check waits for the network time-out, the table searchable meanwhile):
+// the load queues no second walk into it. Y: is walked once, aside, its
+// rows keeping their ids; not walked again under the write lock.
+TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
+  tracker->folderDrives = {L'Y'};
+  WalkThenScript(4, L"NTFS");
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  auto checking = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  drives->beforeRootCheck = HangForY(checking, release, 5000);
+  std::atomic<bool> walking{false}, loadDone{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+    if (letter != L'Y' || walking.exchange(true)) return;
+    WaitUntil([&] { return loadDone.load(); }, 5000);
+  };
+  const size_t mark = drives->Calls().size();
+  int32_t loaded = -1;
+  std::thread load([&] { loaded = engine->LoadDatabase(path); });
+  const bool hung = WaitUntil([&] { return checking->load(); });
+  // The user's rescan of Y:, held after its rows until the load has ended.
+  engine->PushScanPath(L"Y:");
+  const int32_t asked = engine->RequestRebuild(nullptr, 0, 1);
+  const bool walked = WaitUntil([&] { return walking.load(); });
+  release->store(true);
+  load.join();
+  loadDone = true;
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  drives->afterRows = nullptr;
+  drives->beforeRootCheck = nullptr;
+  _wremove(path.c_str());
+  ASSERT_TRUE(hung);
+  ASSERT_EQ(asked, 1);
+  ASSERT_TRUE(walked);
+  EXPECT_EQ(loaded, 0);
+  const auto calls = drives->Calls();
+  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), std::string("walk Y")), 1)
+      << "walks of Y: after the load began";
+  const auto ids = IdsByPath();
+  for (const char* kept : {"Y:", "Y:\\keep.txt", "Y:\\dir\\inner.txt", "Q:\\q.txt"})
+    EXPECT_EQ(ids.count(kept) ? ids.at(kept) : -1, firstIds.at(kept)) << kept;
+}
+
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
 // their answers, the rows their ids, the drive its entry.
