@@ -339,6 +339,13 @@ void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive) {
   rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
   rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, drive.enumerated ? drive.savedJournal : 0);
   rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, drive.enumerated ? drive.savedUsn : 0);
+  // The watch armed for the reading starts from now: its first change (or
+  // one it queued) would set the saved position past what changed before,
+  // which the rows lack.
+  if (drive.enumerated && drive.watched && syncUpdater_) {
+    syncUpdater_->RemovePath(drive.letter);
+    syncUpdater_->DropQueuedChanges(zem::Utf16ToUtf8(entry).c_str());
+  }
 }
 
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,

@@ -1181,6 +1181,54 @@ TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntri
   }
 }
 
+// X:, read again aside from its volume after a load, is not merged (a stop,
+// or its reading fails): it keeps its rows and its saved position, so no
+// watch armed for the reading may stay. Its first change would set the
+// entry to the watch's newer position, and the next load would resume
+// from there, past what changed before the rows were read.
+TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition) {
+  const struct {
+    const char* name;
+    bool stopDuringX, failX, stopDuringY;
+  } cases[] = {{"a stop during X:'s reading", true, false, false},
+               {"X:'s reading fails", false, true, false},
+               {"a stop during Y:'s walk, after X:", false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    tracker->folderDrives = {L'Y'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+    const auto saved = DriveEntries().at("X:");
+    drives->drives[L'X'].stopDuring = c.stopDuringX;
+    drives->drives[L'X'].fail = c.failX;
+    drives->drives[L'Y'].stopDuring = c.stopDuringY;
+    const size_t mark = tracker->Calls().size();
+    ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+    ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+    // What the sync thread does with X:'s next change if X: is still watched.
+    const auto calls = tracker->Calls();
+    bool watched = false, queued = false;
+    for (size_t i = mark; i < calls.size(); ++i)
+      if (calls[i] == "add X 0 0") watched = queued = true;
+      else if (calls[i] == "remove X" || calls[i] == "stop") watched = false;
+      else if (calls[i] == "drop X:") queued = false;
+    if (watched || queued) {
+      engine->lock.WriteLock();
+      rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", tracker->CurrentUsn(L'X'));
+      engine->lock.WriteUnlock();
+    }
+    EXPECT_FALSE(watched) << "X: still watched from the position its reading began at";
+    EXPECT_FALSE(queued) << "the changes that watch queued are still applied";
+    EXPECT_EQ(DriveEntries().at("X:"), saved);
+  }
+}
+
 // A walk merged while its watch could not be armed: the rows are new but
 // not watched, so the drive keeps the entry it had, to be walked (Y:) or
 // resumed from its saved position (X:, read aside) at the next start;
