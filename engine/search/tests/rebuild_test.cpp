@@ -1182,17 +1182,18 @@ TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntri
 }
 
 // X:, read again aside from its volume after a load, is not merged (a stop,
-// or its reading fails): it keeps its rows and its saved position, so no
-// watch armed for the reading may stay. Its first change would set the
+// also one while its watch is armed, or its reading fails): it keeps its
+// rows and its saved position, so no watch armed for the reading may stay. Its first change would set the
 // entry to the watch's newer position, and the next load would resume
 // from there, past what changed before the rows were read.
 TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition) {
   const struct {
     const char* name;
-    bool stopDuringX, failX, stopDuringY;
-  } cases[] = {{"a stop during X:'s reading", true, false, false},
-               {"X:'s reading fails", false, true, false},
-               {"a stop during Y:'s walk, after X:", false, false, true}};
+    bool stopDuringX, failX, stopDuringY, stopWhileArming;
+  } cases[] = {{"a stop during X:'s reading", true, false, false, false},
+               {"X:'s reading fails", false, true, false, false},
+               {"a stop during Y:'s walk, after X:", false, false, true, false},
+               {"a stop while X:'s watch is armed", false, false, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Renew();
@@ -1208,8 +1209,30 @@ TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition
     drives->drives[L'X'].stopDuring = c.stopDuringX;
     drives->drives[L'X'].fail = c.failX;
     drives->drives[L'Y'].stopDuring = c.stopDuringY;
+    // The second AddPath of X: (the first is the load's resume) hangs.
+    auto xAdds = std::make_shared<std::atomic<int>>(0);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    if (c.stopWhileArming)
+      tracker->beforeAnswer = [xAdds, held, release](wchar_t letter) {
+        if (letter != L'X' || xAdds->fetch_add(1) != 1) return;
+        held->store(true);
+        WaitUntil([&] { return release->load(); }, 5000);
+      };
     const size_t mark = tracker->Calls().size();
     ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+    if (c.stopWhileArming) {
+      EXPECT_TRUE(WaitUntil([&] { return held->load(); }));
+      engine->stopScanRequested.store(1);
+      EXPECT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+      release->store(true);
+      // The arming thread ends once its AddPath answers.
+      WaitUntil([&] {
+        const auto calls = tracker->Calls();
+        return std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), "drop X:") != calls.end();
+      }, 500);
+      tracker->beforeAnswer = nullptr;
+    }
     ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
     // What the sync thread does with X:'s next change if X: is still watched.
     const auto calls = tracker->Calls();
