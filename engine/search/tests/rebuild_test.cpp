@@ -632,6 +632,19 @@ class WalkedRescan : public Rebuild {
     _wremove(path.c_str());
     ASSERT_EQ(loaded, 0);
   }
+  // X: (a journal drive saved at 4242, older than any position the tracker
+  // gives now) and Y: (watched folder by folder), walked once afresh.
+  void WalkXAndY() {
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    tracker->folderDrives = {L'Y'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+  }
   // fromLoad: the rescan is the one a load queues (Y:'s journal cannot be
   // resumed: Y: is read again aside from its volume).
   void RescanWith(const std::function<void()>& during, bool fromLoad = false) {
@@ -1196,15 +1209,7 @@ TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition
                {"a stop while X:'s watch is armed", false, false, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Renew();
-    AddUserFields();
-    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
-    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
-    tracker->folderDrives = {L'Y'};
-    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
-    engine->lock.WriteLock();
-    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
-    engine->lock.WriteUnlock();
+    ASSERT_NO_FATAL_FAILURE(WalkXAndY());
     const auto saved = DriveEntries().at("X:");
     drives->drives[L'X'].stopDuring = c.stopDuringX;
     drives->drives[L'X'].fail = c.failX;
@@ -1260,15 +1265,7 @@ TEST_F(WalkedRescan, AWalkMergedWithNoWatchKeepsItsEntry) {
   using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
   for (const bool fromLoad : {false, true}) {
     SCOPED_TRACE(fromLoad ? "X: read aside at a load" : "Y: walked");
-    Renew();
-    AddUserFields();
-    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
-    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
-    tracker->folderDrives = {L'Y'};
-    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
-    engine->lock.WriteLock();
-    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
-    engine->lock.WriteUnlock();
+    ASSERT_NO_FATAL_FAILURE(WalkXAndY());
     const Entries entries = DriveEntries();
     ASSERT_EQ(entries, (Entries{{"X:", {1000 + 'X', 4242}}, {"Y:", {0, 0}}}));
     const wchar_t letter = fromLoad ? L'X' : L'Y';
