@@ -312,7 +312,10 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
   for (wchar_t letter : walked)
     if (exitRequested.load() == 0 && reachable(letter))
       rescans.push_back(letter);
-  if (!rescans.empty()) {
+  // A rebuild asked for while the roots were checked takes what is queued:
+  // these drives would be walked again by it, under the write lock. They
+  // keep their rows and entries for the next start or rescan.
+  if (!rescans.empty() && exitRequested.load() == 0 && !ThreadLaunched(rebuildThread)) {
     for (wchar_t letter : rescans) PushScanPath(Text(1, letter) + L":");
     Text error;
     stopScanRequested.store(0);

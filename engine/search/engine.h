@@ -427,8 +427,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive>>& staged);
   bool EndWalkAsideEarly();
   // Arms the drive's watch on a thread of its own and waits for it; false
-  // when a stop or the exit came first.
-  bool ArmWatchAside(wchar_t letter, Text& answer);
+  // when a stop or the exit came first. fromNowOnly: a journal drive whose
+  // saved position stays when the wait is given up (its watch then goes).
+  bool ArmWatchAside(wchar_t letter, Text& answer, bool fromNowOnly = false);
   // A walk that is not merged gives back the drive entry the rescan took.
   void KeepEntryOfUnmergedWalk(const StagedDrive& drive);
   // The same under the write level held; also for a merged walk whose

@@ -214,7 +214,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     // The watch is armed before the walk, as for a first walk, with no lock
     // held: a share that does not answer holds only the arming thread.
     Text answer = kWatchFailed;
-    if (indexer_->DriveType(letter) != kDriveRemovable && syncUpdater_ && !ArmWatchAside(letter, answer)) {
+    if (indexer_->DriveType(letter) != kDriveRemovable && syncUpdater_ && !ArmWatchAside(letter, answer, enumeratedAside(letter))) {
       requeueRest(i + 1);
       return -1;
     }
@@ -287,11 +287,12 @@ struct WatchArm {
   std::mutex mutex;
   std::condition_variable armed;
   bool done = false;
+  bool givenUp = false;
   Text answer;
 };
 }  // namespace
 
-bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer) {
+bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromNowOnly) {
   auto arm = std::make_shared<WatchArm>();
   ChangeTracker* tracker = syncUpdater_.get();
   armingWatches_.fetch_add(1);
@@ -301,21 +302,32 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer) {
     armingWatches_.fetch_sub(1);
     return false;
   }
-  std::thread([this, arm, tracker, letter] {
+  std::thread([this, arm, tracker, letter, fromNowOnly] {
     const Text started = tracker->AddPath(letter, 0, 0);
+    bool givenUp = false;
     {
       std::lock_guard<std::mutex> g(arm->mutex);
       arm->answer = started;
       arm->done = true;
+      givenUp = arm->givenUp;
     }
     arm->armed.notify_all();
+    // Its changes would set the saved position the drive keeps past what
+    // changed before, which its rows lack.
+    if (givenUp && fromNowOnly && started == kWatchStarted) {
+      tracker->RemovePath(letter);
+      tracker->DropQueuedChanges(zem::Utf16ToUtf8(Text(1, letter) + L":").c_str());
+    }
     // The engine may be gone after this (Shutdown waits for it).
     armingWatches_.fetch_sub(1);
   }).detach();
   std::unique_lock<std::mutex> l(arm->mutex);
   while (!arm->done) {
     // Left to end alone: a watch it starts watches the rows the drive keeps.
-    if (exitRequested.load() != 0 || stopScanRequested.load() != 0) return false;
+    if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
+      arm->givenUp = true;
+      return false;
+    }
     arm->armed.wait_for(l, std::chrono::milliseconds(5));
   }
   answer = arm->answer;
@@ -339,6 +351,13 @@ void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive) {
   rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
   rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, drive.enumerated ? drive.savedJournal : 0);
   rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, drive.enumerated ? drive.savedUsn : 0);
+  // The watch armed for the reading starts from now: its first change (or
+  // one it queued) would set the saved position past what changed before,
+  // which the rows lack.
+  if (drive.enumerated && drive.watched && syncUpdater_) {
+    syncUpdater_->RemovePath(drive.letter);
+    syncUpdater_->DropQueuedChanges(zem::Utf16ToUtf8(entry).c_str());
+  }
 }
 
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,

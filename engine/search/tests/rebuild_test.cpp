@@ -632,6 +632,19 @@ class WalkedRescan : public Rebuild {
     _wremove(path.c_str());
     ASSERT_EQ(loaded, 0);
   }
+  // X: (a journal drive saved at 4242, older than any position the tracker
+  // gives now) and Y: (watched folder by folder), walked once afresh.
+  void WalkXAndY() {
+    Renew();
+    AddUserFields();
+    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
+    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+    tracker->folderDrives = {L'Y'};
+    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+    engine->lock.WriteLock();
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
+    engine->lock.WriteUnlock();
+  }
   // fromLoad: the rescan is the one a load queues (Y:'s journal cannot be
   // resumed: Y: is read again aside from its volume).
   void RescanWith(const std::function<void()>& during, bool fromLoad = false) {
@@ -1181,6 +1194,69 @@ TEST_F(WalkedRescan, AStopDuringALaterWalkGivesTheDrivesWalkedBeforeItTheirEntri
   }
 }
 
+// X:, read again aside from its volume after a load, is not merged (a stop,
+// also one while its watch is armed, or its reading fails): it keeps its
+// rows and its saved position, so no watch armed for the reading may stay. Its first change would set the
+// entry to the watch's newer position, and the next load would resume
+// from there, past what changed before the rows were read.
+TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition) {
+  const struct {
+    const char* name;
+    bool stopDuringX, failX, stopDuringY, stopWhileArming;
+  } cases[] = {{"a stop during X:'s reading", true, false, false, false},
+               {"X:'s reading fails", false, true, false, false},
+               {"a stop during Y:'s walk, after X:", false, false, true, false},
+               {"a stop while X:'s watch is armed", false, false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(WalkXAndY());
+    const auto saved = DriveEntries().at("X:");
+    drives->drives[L'X'].stopDuring = c.stopDuringX;
+    drives->drives[L'X'].fail = c.failX;
+    drives->drives[L'Y'].stopDuring = c.stopDuringY;
+    // The second AddPath of X: (the first is the load's resume) hangs.
+    auto xAdds = std::make_shared<std::atomic<int>>(0);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    if (c.stopWhileArming)
+      tracker->beforeAnswer = [xAdds, held, release](wchar_t letter) {
+        if (letter != L'X' || xAdds->fetch_add(1) != 1) return;
+        held->store(true);
+        WaitUntil([&] { return release->load(); }, 5000);
+      };
+    const size_t mark = tracker->Calls().size();
+    ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+    if (c.stopWhileArming) {
+      EXPECT_TRUE(WaitUntil([&] { return held->load(); }));
+      engine->stopScanRequested.store(1);
+      EXPECT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+      release->store(true);
+      // The arming thread ends once its AddPath answers.
+      WaitUntil([&] {
+        const auto calls = tracker->Calls();
+        return std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), "drop X:") != calls.end();
+      }, 500);
+      tracker->beforeAnswer = nullptr;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+    // What the sync thread does with X:'s next change if X: is still watched.
+    const auto calls = tracker->Calls();
+    bool watched = false, queued = false;
+    for (size_t i = mark; i < calls.size(); ++i)
+      if (calls[i] == "add X 0 0") watched = queued = true;
+      else if (calls[i] == "remove X" || calls[i] == "stop") watched = false;
+      else if (calls[i] == "drop X:") queued = false;
+    if (watched || queued) {
+      engine->lock.WriteLock();
+      rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", tracker->CurrentUsn(L'X'));
+      engine->lock.WriteUnlock();
+    }
+    EXPECT_FALSE(watched) << "X: still watched from the position its reading began at";
+    EXPECT_FALSE(queued) << "the changes that watch queued are still applied";
+    EXPECT_EQ(DriveEntries().at("X:"), saved);
+  }
+}
+
 // A walk merged while its watch could not be armed: the rows are new but
 // not watched, so the drive keeps the entry it had, to be walked (Y:) or
 // resumed from its saved position (X:, read aside) at the next start;
@@ -1189,15 +1265,7 @@ TEST_F(WalkedRescan, AWalkMergedWithNoWatchKeepsItsEntry) {
   using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
   for (const bool fromLoad : {false, true}) {
     SCOPED_TRACE(fromLoad ? "X: read aside at a load" : "Y: walked");
-    Renew();
-    AddUserFields();
-    drives->drives[L'X'] = {3, L"NTFS", {"x.txt"}};
-    drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
-    tracker->folderDrives = {L'Y'};
-    ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
-    engine->lock.WriteLock();
-    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"X:", 4242);
-    engine->lock.WriteUnlock();
+    ASSERT_NO_FATAL_FAILURE(WalkXAndY());
     const Entries entries = DriveEntries();
     ASSERT_EQ(entries, (Entries{{"X:", {1000 + 'X', 4242}}, {"Y:", {0, 0}}}));
     const wchar_t letter = fromLoad ? L'X' : L'Y';
@@ -1284,6 +1352,51 @@ TEST_F(WalkedRescan, AShareWhoseRootHangsAtALoadHoldsNoSearch) {
   ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
   EXPECT_EQ(IdsByPath(), firstIds);
   EXPECT_EQ(DriveEntries(), entries);
+}
+
+// A rescan of the share asked for while its root is checked at a load (the
+// check waits for the network time-out, the table searchable meanwhile):
+// the load queues no second walk into it. Y: is walked once, aside, its
+// rows keeping their ids; not walked again under the write lock.
+TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
+  tracker->folderDrives = {L'Y'};
+  WalkThenScript(4, L"NTFS");
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  auto checking = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  drives->beforeRootCheck = HangForY(checking, release, 5000);
+  std::atomic<bool> walking{false}, loadDone{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+    if (letter != L'Y' || walking.exchange(true)) return;
+    WaitUntil([&] { return loadDone.load(); }, 5000);
+  };
+  const size_t mark = drives->Calls().size();
+  int32_t loaded = -1;
+  std::thread load([&] { loaded = engine->LoadDatabase(path); });
+  const bool hung = WaitUntil([&] { return checking->load(); });
+  // The user's rescan of Y:, held after its rows until the load has ended.
+  engine->PushScanPath(L"Y:");
+  const int32_t asked = engine->RequestRebuild(nullptr, 0, 1);
+  const bool walked = WaitUntil([&] { return walking.load(); });
+  release->store(true);
+  load.join();
+  loadDone = true;
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  drives->afterRows = nullptr;
+  drives->beforeRootCheck = nullptr;
+  _wremove(path.c_str());
+  ASSERT_TRUE(hung);
+  ASSERT_EQ(asked, 1);
+  ASSERT_TRUE(walked);
+  EXPECT_EQ(loaded, 0);
+  const auto calls = drives->Calls();
+  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), std::string("walk Y")), 1)
+      << "walks of Y: after the load began";
+  const auto ids = IdsByPath();
+  for (const char* kept : {"Y:", "Y:\\keep.txt", "Y:\\dir\\inner.txt", "Q:\\q.txt"})
+    EXPECT_EQ(ids.count(kept) ? ids.at(kept) : -1, firstIds.at(kept)) << kept;
 }
 
 // Every root of the rescan cannot be listed (a share offline at log-on):
