@@ -21,7 +21,11 @@ const ZemIndexBuildCalls* g_buildCalls = nullptr;
 int EngineAddField(const char* name) { return zem_db_AddField(ZemEngine(), name, nullptr); }
 int EngineScan(const char* selection) { return zem_db_ScanPath(ZemEngine(), selection, 1); }
 int EngineLastError() { return zem_GetLastError(ZemEngine()); }
-constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan, &EngineLastError};
+int EngineLock() { return zem_Lock(ZemEngine(), 0); }
+void EngineUnlock() { zem_Unlock(ZemEngine(), 0); }
+int EngineClear() { return zem_db_Clear(ZemEngine()); }
+constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan,  &EngineLastError,
+                                                  &EngineLock,     &EngineUnlock, &EngineClear};
 const ZemIndexBuildCalls& BuildCalls() { return g_buildCalls ? *g_buildCalls : kEngineBuildCalls; }
 
 // Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
@@ -146,18 +150,38 @@ void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey, const bool fi
   StartScan(cur, selection, statusKey);
 }
 
-void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
+bool ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
   zem_engine* engine = ZemEngine();
-  if (!engine) return;
+  if (!engine) return false;
   ZemSearchWindow* cur = ZemSearchWindow::Cur();
   if (ZemEngineIsScanning()) {
     if (cur) {
       cur->statusText = ZemTr(L"状态栏.扫描中禁止重建");
       cur->Invalidate();
     }
-    return;
+    return false;
   }
+  // Stopped before the table's write level is taken: the sync thread may be
+  // waiting for it.
+  const bool syncWasRunning = zem_sync_IsRunning(engine) != 0;
   zem_sync_AllStop(engine);
+  // The scan is asked for first, with the write level held: a refusal leaves
+  // the file, the table and the results as they were, and an accepted scan's
+  // thread waits for the level until the old index has gone.
+  const ZemIndexBuildCalls& calls = BuildCalls();
+  const std::string sel = ZemWideToUtf8(selection);
+  const bool locked = calls.lock() != 0;
+  if (!locked || !calls.scan(sel.empty() ? nullptr : sel.c_str())) {
+    const int code = calls.lastError();
+    if (locked) calls.unlock();
+    if (syncWasRunning) zem_sync_Start(engine);
+    ZemDebugLog("index-scan refused code=%d", code);
+    if (cur) {
+      ZemSetStatusKey(cur, L"状态栏.建立索引被拒绝", std::to_wstring(code));
+      cur->Invalidate();
+    }
+    return false;
+  }
   ZemNoteFullBuild();
   DeleteFileW(ZemIndexPath().c_str());
   ZemIndexReady().store(false);
@@ -176,9 +200,13 @@ void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
     w->Invalidate();
   });
   ZemClearRowCaches();
-  zem_db_Clear(engine);
+  calls.clear();
   AddFields(switches);
   ZemLoadUserData();
-  StartScan(cur, selection, L"状态栏.正在重建");
-  if (cur) cur->Invalidate();
+  calls.unlock();
+  if (cur) {
+    ZemSetStatusKey(cur, L"状态栏.正在重建");
+    cur->Invalidate();
+  }
+  return true;
 }
