@@ -127,11 +127,18 @@ std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
       if (s.type == 2 || s.type == 3) listed.emplace_back(s.letter, s.type);
   for (const auto& [letter, type] : listed) {
     auto it = std::find_if(system.begin(), system.end(), [&](const ZemSystemDrive& s) { return s.letter == letter; });
-    if (it == system.end() || !it->volumeRead) continue;
-    const bool removable = type == 2;
-    if (!removable && _wcsicmp(it->fileSystem.c_str(), L"NTFS") != 0) continue;
+    if (it == system.end()) continue;
     if (std::any_of(drives.begin(), drives.end(), [&](const ZemRebuildDrive& r) { return r.letter == letter; }))
       continue;
+    // An indexed share is offered by its letter alone: its volume is not
+    // read here, where a share that does not answer would hold the UI thread.
+    if (it->type == 4) {
+      drives.push_back({letter, L"", false, true});
+      continue;
+    }
+    if (!it->volumeRead) continue;
+    const bool removable = type == 2;
+    if (!removable && _wcsicmp(it->fileSystem.c_str(), L"NTFS") != 0) continue;
     // A label read without its terminator is cut at 64 characters.
     drives.push_back({letter, it->label.substr(0, 64), removable, true});
   }

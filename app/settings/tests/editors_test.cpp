@@ -355,6 +355,59 @@ TEST_F(RebuildDialog, TheRememberedChoiceIsTheBuildsDrivesAndFields) {
   EXPECT_TRUE(g_rebuilds.empty());
 }
 
+// The system's answers through the real listing: C: a fixed NTFS disk, Y: a
+// share; the volumes read are recorded.
+std::wstring g_volumesRead;
+uint32_t ShareMask() { return (1u << (L'C' - L'A')) | (1u << (L'Y' - L'A')); }
+int ShareType(const wchar_t* root) { return root[0] == L'Y' ? 4 : 3; }
+bool ShareVolume(const wchar_t* root, std::wstring* label, std::wstring* fileSystem) {
+  g_volumesRead += root[0];
+  *label = L"系统";
+  *fileSystem = L"NTFS";
+  return true;
+}
+std::vector<ZemSystemDrive> SharedSystemDrives() {
+  static constexpr ZemSystemDriveCalls kCalls = {&ShareMask, &ShareType, &ShareVolume};
+  return ZemReadSystemDrives(kCalls);
+}
+
+// The engine reports every indexed drive as fixed; the system says Y: is a
+// network drive. Y: is offered by its letter, its volume never read, and a
+// build with the remembered choice keeps it.
+TEST_F(RebuildDialog, AnIndexedShareIsOfferedUnreadAndStaysInTheRememberedBuild) {
+  g_volumesRead.clear();
+  ZemSetSystemDrivesForTests(&SharedSystemDrives);
+  FakeEngine().drivesJson = R"([{"盘符":"C:","盘类型":3},{"盘符":"Y:","盘类型":3}])";
+  ZemRebuildDialogOpen();
+  const auto& d = ZemSettings().rebuildDialog;
+  ASSERT_EQ(d.drives.size(), 2u);
+  EXPECT_EQ(ZemRebuildDriveText(d.drives[0].letter, d.drives[0].label, d.drives[0].removable), L"C:\\ (系统)");
+  EXPECT_EQ(ZemRebuildDriveText(d.drives[1].letter, d.drives[1].label, d.drives[1].removable), L"Y:\\");
+  EXPECT_EQ(Checked(), L"CY");
+  EXPECT_EQ(g_volumesRead, L"C");
+  const struct {
+    const wchar_t* drives;
+    const wchar_t* listed;
+    const wchar_t* selection;
+  } cases[] = {
+      {L"C,Y", L"C,Y", L"[\"C:\\\\\",\"Y:\\\\\"]"},
+      // A choice stored while the share was not offered: Y: is new since.
+      {L"C", L"C", L"[\"C:\\\\\",\"Y:\\\\\"]"},
+      {L"Y", L"C,Y", L"[\"Y:\\\\\"]"},
+  };
+  for (const auto& c : cases) {
+    ZemRebuildMemory& m = ZemRebuildMemoryState();
+    m.saved = true;
+    m.drives = c.drives;
+    m.listedOnce = c.listed;
+    bool fields[7] = {};
+    std::wstring selection;
+    ZemRememberedRebuild(fields, &selection);
+    EXPECT_EQ(selection, c.selection) << c.drives << " / " << c.listed;
+  }
+  EXPECT_EQ(g_volumesRead, L"CCCC");
+}
+
 TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   ZemRebuildDialogOpen();
   auto& d = ZemSettings().rebuildDialog;
