@@ -33,8 +33,9 @@ struct ZemSystemDriveCalls {
 };
 std::vector<ZemSystemDrive> ZemReadSystemDrives(const ZemSystemDriveCalls& calls);
 void ZemSetSystemDrivesForTests(std::vector<ZemSystemDrive> (*source)());
-// Where the rebuild goes (the shell's ZemRebuildDatabase unless a test records it).
-void ZemSetRebuildForTests(void (*rebuild)(const bool fields[7], const std::wstring& drivesJson));
+// Where the rebuild goes (the shell's ZemRebuildDatabase unless a test records
+// it); true when the rebuild started.
+void ZemSetRebuildForTests(bool (*rebuild)(const bool fields[7], const std::wstring& drivesJson));
 void ZemRebuildDialogStart(HWND hwnd);
 // The label a drive row shows: "C:\ (label)", "E:\ (U盘)" or "D:\".
 std::wstring ZemRebuildDriveText(wchar_t letter, const std::wstring& label, bool removable);

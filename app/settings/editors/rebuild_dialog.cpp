@@ -26,7 +26,7 @@
 namespace {
 
 std::vector<ZemSystemDrive> (*g_drives)() = nullptr;
-void (*g_rebuild)(const bool*, const std::wstring&) = nullptr;
+bool (*g_rebuild)(const bool*, const std::wstring&) = nullptr;
 
 // The fields of a first build: rating, size, modified time and alias.
 constexpr bool kDefaultFields[7] = {true, true, true, false, false, false, true};
@@ -98,7 +98,7 @@ void LogWhereRegionsLie(const ZemRebuildDialog& d) {
 
 std::vector<ZemSystemDrive> ZemSystemDrives() { return g_drives ? g_drives() : ZemSystemDrivesWin32(); }
 void ZemSetSystemDrivesForTests(std::vector<ZemSystemDrive> (*source)()) { g_drives = source; }
-void ZemSetRebuildForTests(void (*rebuild)(const bool*, const std::wstring&)) { g_rebuild = rebuild; }
+void ZemSetRebuildForTests(bool (*rebuild)(const bool*, const std::wstring&)) { g_rebuild = rebuild; }
 
 std::wstring ZemRebuildDriveText(wchar_t letter, const std::wstring& label, bool removable) {
   std::wstring text = std::wstring(1, letter) + L":\\";
@@ -204,8 +204,6 @@ void ZemRebuildDialogStart(HWND hwnd) {
     Repaint(hwnd);
     return;
   }
-  ZemRebuildMemory& m = ZemRebuildMemoryState();
-  for (int i = 0; i < 7; ++i) m.fields[i] = d.fields[i];
   std::wstring listed, chosen;
   for (const ZemRebuildDrive& r : d.drives) {
     if (!listed.empty()) listed += L',';
@@ -215,19 +213,20 @@ void ZemRebuildDialogStart(HWND hwnd) {
     chosen += r.letter;
   }
   const std::wstring json = SelectionJson(d.drives);
-  m.listedOnce = listed;
-  m.drives = chosen;
-  m.saved = true;
-  ZemSaveConfig();
   bool fields[7];
   std::copy(std::begin(d.fields), std::end(d.fields), fields);
   d.open = false;
   d.hint.clear();
   Repaint(hwnd);
-  if (g_rebuild)
-    g_rebuild(fields, json);
-  else
-    ZemRebuildDatabase(fields, json);
+  // The choice is remembered once its rebuild has started: a refused one
+  // (the engine scanning or busy) leaves the last choice the builds follow.
+  if (!(g_rebuild ? g_rebuild(fields, json) : ZemRebuildDatabase(fields, json))) return;
+  ZemRebuildMemory& m = ZemRebuildMemoryState();
+  std::copy(std::begin(fields), std::end(fields), m.fields);
+  m.listedOnce = listed;
+  m.drives = chosen;
+  m.saved = true;
+  ZemSaveConfig();
 }
 
 void ZemRebuildDialogAct(int32_t id) {

@@ -246,11 +246,13 @@ struct Rebuild {
   std::wstring drives;
 };
 std::vector<Rebuild> g_rebuilds;
-void RecordRebuild(const bool* fields, const std::wstring& drives) {
+bool g_refuseRebuild = false;
+bool RecordRebuild(const bool* fields, const std::wstring& drives) {
   Rebuild r{};
   std::copy(fields, fields + 7, r.fields);
   r.drives = drives;
   g_rebuilds.push_back(r);
+  return !g_refuseRebuild;
 }
 
 class RebuildDialog : public Editors {
@@ -260,6 +262,7 @@ class RebuildDialog : public Editors {
     ZemSetSystemDrivesForTests(&FakeSystemDrives);
     ZemSetRebuildForTests(&RecordRebuild);
     g_rebuilds.clear();
+    g_refuseRebuild = false;
   }
   static std::wstring Checked() {
     std::wstring out;
@@ -433,6 +436,33 @@ TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   EXPECT_EQ(g_rebuilds[0].drives, L"[\"C:\\\\\",\"F:\\\\\"]");
   EXPECT_FALSE(g_rebuilds[0].fields[0]);
   EXPECT_TRUE(g_rebuilds[0].fields[6]);
+}
+
+// A rebuild the engine refuses (scanning, busy, its last rebuild not ended)
+// leaves the remembered choice as it was: the builds after a failed load
+// follow the last choice that was built.
+TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
+  ZemRebuildMemory& m = ZemRebuildMemoryState();
+  m.saved = true;
+  m.drives = L"C,F";
+  m.listedOnce = L"C,E,F";
+  const bool before[7] = {true, true, true, false, false, false, true};
+  std::copy(before, before + 7, m.fields);
+  ZemRebuildDialogOpen();
+  ZemRebuildDialogAct(200);  // C off
+  ZemRebuildDialogAct(101);  // size off
+  g_refuseRebuild = true;
+  ZemRebuildDialogStart(window);
+  ASSERT_EQ(g_rebuilds.size(), 1u);
+  EXPECT_EQ(g_rebuilds[0].drives, L"[\"F:\\\\\"]");
+  EXPECT_FALSE(ZemSettings().rebuildDialog.open);
+  EXPECT_EQ(m.drives, L"C,F");
+  EXPECT_EQ(m.listedOnce, L"C,E,F");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(m.fields[i], before[i]) << i;
+  bool fields[7] = {};
+  std::wstring selection;
+  ZemRememberedRebuild(fields, &selection);
+  EXPECT_EQ(selection, L"[\"C:\\\\\",\"F:\\\\\"]");
 }
 
 TEST_F(RebuildDialog, NoDriveListedStartsNothing) {
