@@ -75,8 +75,12 @@ bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool
       const bool full = ops.fullBuild && ops.fullBuild();
       const bool stays = full && ops.fileStays && ops.fileStays();
       if (full && !stays) DeleteFileW(path.c_str());
-      ZemDebugLog("index-save skipped: %s", stays ? "building, the file that did not load stays"
-                                                  : full ? "scanning" : "rescanning");
+      // A first start has no file to keep.
+      const bool fileThere = stays && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+      ZemDebugLog("index-save skipped: %s", fileThere ? "building, the file that did not load stays"
+                                            : stays   ? "building, no file yet"
+                                            : full    ? "scanning"
+                                                      : "rescanning");
       return false;
     }
     // A walk aside that stops leaves the live rows as they were (one that
