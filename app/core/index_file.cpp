@@ -24,8 +24,9 @@ int EngineLastError() { return zem_GetLastError(ZemEngine()); }
 int EngineLock() { return zem_Lock(ZemEngine(), 0); }
 void EngineUnlock() { zem_Unlock(ZemEngine(), 0); }
 int EngineClear() { return zem_db_Clear(ZemEngine()); }
-constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan,  &EngineLastError,
-                                                  &EngineLock,     &EngineUnlock, &EngineClear};
+void EngineStopTracking() { zem_sync_AllStop(ZemEngine()); }
+constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan,  &EngineLastError,   &EngineLock,
+                                                  &EngineUnlock,   &EngineClear, &EngineStopTracking};
 const ZemIndexBuildCalls& BuildCalls() { return g_buildCalls ? *g_buildCalls : kEngineBuildCalls; }
 
 // Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
@@ -165,20 +166,16 @@ bool ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
     }
     return false;
   }
-  // Stopped before the table's write level is taken: the sync thread may be
-  // waiting for it.
-  const bool syncWasRunning = zem_sync_IsRunning(engine) != 0;
-  zem_sync_AllStop(engine);
   // The scan is asked for first, with the write level held: a refusal leaves
-  // the file, the table and the results as they were, and an accepted scan's
-  // thread waits for the level until the old index has gone.
+  // the file, the table, the results and the change tracking as they were,
+  // and an accepted scan's thread waits for the level until the old index
+  // has gone.
   const ZemIndexBuildCalls& calls = BuildCalls();
   const std::string sel = ZemWideToUtf8(selection);
   const bool locked = calls.lock() != 0;
   if (!locked || !calls.scan(sel.empty() ? nullptr : sel.c_str())) {
     const int code = calls.lastError();
     if (locked) calls.unlock();
-    if (syncWasRunning) zem_sync_Start(engine);
     ZemDebugLog("index-scan refused code=%d", code);
     if (cur) {
       ZemSetStatusKey(cur, L"状态栏.建立索引被拒绝", std::to_wstring(code));
@@ -186,6 +183,9 @@ bool ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
     }
     return false;
   }
+  // Stopped under the level: the tracker's threads wait for it in bounded
+  // steps and give up when asked to stop.
+  calls.stopTracking();
   ZemNoteFullBuild();
   DeleteFileW(ZemIndexPath().c_str());
   ZemIndexReady().store(false);

@@ -60,9 +60,10 @@ struct ZemIndexBuildCalls {
   int (*scan)(const char* selectionJsonOrNull);  // non-zero when the scan started
   int (*lastError)();
   // The rebuild's: the table's write level (non-zero when taken), its
-  // release, and the clearing of the table.
+  // release, the clearing of the table and the stop of all change tracking.
   int (*lock)();
   void (*unlock)();
   int (*clear)();
+  void (*stopTracking)();
 };
 void ZemSetIndexBuildCallsForTests(const ZemIndexBuildCalls* calls);

@@ -483,7 +483,8 @@ const ZemIndexBuildCalls kScriptedBuild = {
     [] {
       BuildScript::Get().calls += "clear;";
       return 1;
-    }};
+    },
+    [] { BuildScript::Get().calls += "stop tracking;"; }};
 }  // namespace
 
 // The load that failed is followed by the rebuild the user last chose (its
@@ -536,10 +537,11 @@ TEST_F(IndexBuild, AfterAFailedLoadTheRememberedRebuildRunsAndARefusedScanSaysSo
 }
 
 // A rebuild is asked of the engine before anything goes: refused (here as
-// the previous rebuild's thread still running, 50), zem_db.dat, the table
-// and the window's results stay as they were and the status says so;
-// started, the table is cleared and the fields added while the write level
-// keeps the scan's thread waiting, and the file is gone.
+// the previous rebuild's thread still running, 50), zem_db.dat, the table,
+// the window's results and the change tracking (its watches are not armed
+// again by a restart) stay as they were and the status says so; started,
+// tracking stops, the table is cleared and the fields added while the write
+// level keeps the scan's thread waiting, and the file is gone.
 TEST_F(IndexBuild, ARebuildTheEngineRefusesLeavesTheFileAndTheTable) {
   ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
   ASSERT_NE(w, nullptr);
@@ -564,7 +566,7 @@ TEST_F(IndexBuild, ARebuildTheEngineRefusesLeavesTheFileAndTheTable) {
 
   BuildScript::Get() = BuildScript();
   EXPECT_TRUE(ZemRebuildDatabase(switches, L"[\"C:\\\\\"]"));
-  EXPECT_EQ(BuildScript::Get().calls, "lock;scan;clear;field;field;field;field;unlock;");
+  EXPECT_EQ(BuildScript::Get().calls, "lock;scan;stop tracking;clear;field;field;field;field;unlock;");
   EXPECT_EQ(GetFileAttributesW(ZemIndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(w->result, nullptr);
   EXPECT_EQ(w->statusKey, L"状态栏.正在重建");
