@@ -35,7 +35,8 @@ constexpr const wchar_t* kFieldKeys[7] = {L"重建字段.评分",     L"重建�
                                           L"重建字段.创建时间", L"重建字段.访问时间", L"重建字段.文件属性",
                                           L"重建字段.别名"};
 
-// Letters and types of the drives the engine indexed (removable and fixed only).
+// Letters and types of the drives the engine lists: the indexed ones (as
+// fixed), then the system's removable, fixed and network drives.
 std::vector<std::pair<wchar_t, int>> EngineDrives() {
   std::vector<std::pair<wchar_t, int>> out;
   zem_engine* engine = ZemSetEngineHandle();
@@ -54,7 +55,7 @@ std::vector<std::pair<wchar_t, int>> EngineDrives() {
       continue;
     const std::wstring w = ZemUtf8ToWide(letter->second.get<std::string>());
     const int t = static_cast<int>(type->second.get<double>());
-    if (w.empty() || (t != 2 && t != 3)) continue;
+    if (w.empty() || (t != 2 && t != 3 && t != 4)) continue;
     const wchar_t l = static_cast<wchar_t>(std::towupper(w[0]));
     if (l >= L'A' && l <= L'Z') out.emplace_back(l, t);
   }
@@ -120,11 +121,12 @@ namespace {
 // with: the remembered choice, or on first use every drive and the defaults.
 std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
   std::vector<ZemRebuildDrive> drives;
+  const ZemRebuildMemory& m = ZemRebuildMemoryState();
   const std::vector<ZemSystemDrive> system = ZemSystemDrives();
   std::vector<std::pair<wchar_t, int>> listed = EngineDrives();
   if (listed.empty())
     for (const ZemSystemDrive& s : system)
-      if (s.type == 2 || s.type == 3) listed.emplace_back(s.letter, s.type);
+      if (s.type == 2 || s.type == 3 || s.type == 4) listed.emplace_back(s.letter, s.type);
   for (const auto& [letter, type] : listed) {
     auto it = std::find_if(system.begin(), system.end(), [&](const ZemSystemDrive& s) { return s.letter == letter; });
     if (it == system.end()) continue;
@@ -132,7 +134,10 @@ std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
       continue;
     // An indexed share is offered by its letter alone: its volume is not
     // read here, where a share that does not answer would hold the UI thread.
+    // A share without an entry is offered when the last rebuild chose it
+    // (after a load that failed no drive has one).
     if (it->type == 4) {
+      if (type == 4 && !(m.saved && HasLetter(m.drives, letter))) continue;
       drives.push_back({letter, L"", false, true});
       continue;
     }
@@ -144,7 +149,6 @@ std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
   }
   std::sort(drives.begin(), drives.end(),
             [](const ZemRebuildDrive& a, const ZemRebuildDrive& b) { return a.letter < b.letter; });
-  const ZemRebuildMemory& m = ZemRebuildMemoryState();
   for (int i = 0; i < 7; ++i) fields[i] = m.saved ? m.fields[i] : kDefaultFields[i];
   if (m.saved && !m.drives.empty())
     for (ZemRebuildDrive& r : drives)

@@ -411,6 +411,43 @@ TEST_F(RebuildDialog, AnIndexedShareIsOfferedUnreadAndStaysInTheRememberedBuild)
   EXPECT_EQ(g_volumesRead, L"CCCC");
 }
 
+// After a load that failed the engine has no drive entry: it lists the
+// system's drives, Y: as a network drive. The build that follows takes the
+// share when the last rebuild chose it, and leaves it out when that rebuild
+// left it out; a share no rebuild chose is not offered.
+TEST_F(RebuildDialog, AShareTheLastRebuildChoseIsInTheBuildAfterAFailedLoad) {
+  g_volumesRead.clear();
+  ZemSetSystemDrivesForTests(&SharedSystemDrives);
+  FakeEngine().drivesJson = R"([{"盘符":"C:","盘类型":3},{"盘符":"Y:","盘类型":4}])";
+  const struct {
+    bool saved;
+    const wchar_t* drives;
+    const wchar_t* listed;
+    const wchar_t* offered;
+    const wchar_t* selection;
+  } cases[] = {
+      {true, L"C,Y", L"C,Y", L"CY", L"[\"C:\\\\\",\"Y:\\\\\"]"},
+      {true, L"Y", L"C,Y", L"CY", L"[\"Y:\\\\\"]"},
+      {true, L"C", L"C,Y", L"C", L"[\"C:\\\\\"]"},
+      {false, L"", L"", L"C", L""},
+  };
+  for (const auto& c : cases) {
+    ZemRebuildMemory& m = ZemRebuildMemoryState();
+    m.saved = c.saved;
+    m.drives = c.drives;
+    m.listedOnce = c.listed;
+    ZemRebuildDialogOpen();
+    std::wstring offered;
+    for (const ZemRebuildDrive& r : ZemSettings().rebuildDialog.drives) offered += r.letter;
+    EXPECT_EQ(offered, c.offered) << c.drives << " / " << c.listed;
+    bool fields[7] = {};
+    std::wstring selection;
+    ZemRememberedRebuild(fields, &selection);
+    EXPECT_EQ(selection, c.selection) << c.drives << " / " << c.listed;
+  }
+  EXPECT_EQ(g_volumesRead.find(L'Y'), std::wstring::npos);
+}
+
 TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   ZemRebuildDialogOpen();
   auto& d = ZemSettings().rebuildDialog;
