@@ -58,7 +58,10 @@ bool ZemE2eProgram::Start(const std::wstring& args, const std::vector<std::wstri
 
 ZemE2eProgram::~ZemE2eProgram() {
   if (!process_) return;
-  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
+  // Ending is asynchronous: a next start must not meet this instance still
+  // running (it would hand its start over to it).
+  if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT && TerminateProcess(process_, 99))
+    WaitForSingleObject(process_, 20000);
   CloseHandle(process_);
   CloseHandle(thread_);
 }

@@ -127,9 +127,15 @@ def eq(got, want, what=""):
 # ---------------------------------------------------------------- cases
 
 def case_notification_first():
+    # The held request is answered once the notification has come (at most
+    # 20 s later): a bridge that waits for the answer before posting the
+    # notification gets it only after those 20 s.
+    noted = threading.Event()
+
     def script(rec):
         if b'"hold"' in rec.body:
-            return Answer(200, b'{"jsonrpc":"2.0","id":1,"result":{}}', delay=2.0)
+            return Answer(200, b'{"jsonrpc":"2.0","id":1,"result":{}}', delay=20.0, until=noted)
+        noted.set()
         return Answer(202, b"")
     srv = ScriptedServer(script)
     p = Pipe("--port", str(srv.port))
@@ -141,6 +147,8 @@ def case_notification_first():
     held, note = recs
     eq(note.body, b'{"jsonrpc":"2.0","method":"notifications/initialized"}')
     check(note.arrived < held.answered, "the notification waited for the held request")
+    print("notification %.2f s after the held request (held up to 20 s)" % (note.arrived - held.arrived),
+          flush=True)
     rc, rest = p.finish()
     eq((rc, rest), (0, []), "nothing on stdout for the notification")
 

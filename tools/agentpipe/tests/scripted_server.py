@@ -13,11 +13,12 @@ import time
 
 class Answer:
     def __init__(self, status=200, body=b"", delay=0.0, close=False, reset_after=False,
-                 headers=None, cut_after=None):
+                 headers=None, cut_after=None, until=None):
         self.cut_after = cut_after      # send this many body bytes, then close
         self.status = status
         self.body = body if isinstance(body, bytes) else body.encode()
         self.delay = delay
+        self.until = until              # an event that ends the delay early
         self.close = close              # drop the connection without an answer
         self.reset_after = reset_after  # answer, then reset the connection
         self.headers = headers or {}
@@ -62,10 +63,14 @@ class ScriptedServer:
                 with server.lock:
                     server.records.append(rec)
                 ans = server.script(rec)
-                if ans.delay:
+                if ans.until is not None:
+                    ans.until.wait(ans.delay)
+                elif ans.delay:
                     time.sleep(ans.delay)
+                # Taken before the first byte goes out: the client may read the
+                # answer and look at the record before this thread runs again.
+                rec.answered = time.monotonic()
                 if ans.close:
-                    rec.answered = time.monotonic()
                     self.close_connection = True
                     self.connection.shutdown(socket.SHUT_RDWR)
                     return
@@ -78,11 +83,9 @@ class ScriptedServer:
                 self.wfile.write(ans.body if ans.cut_after is None else ans.body[:ans.cut_after])
                 self.wfile.flush()
                 if ans.cut_after is not None:
-                    rec.answered = time.monotonic()
                     self.close_connection = True
                     self.connection.shutdown(socket.SHUT_RDWR)
                     return
-                rec.answered = time.monotonic()
                 if ans.reset_after:
                     self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
                                                struct.pack("ii", 1, 0))
