@@ -322,9 +322,6 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     if (readWhole && reply.queryable && reply.chain.empty())
       *diag += "状态: 拆句器回了可查询但多重搜索串为空, 按没有可用条件处理\n";
     if (!chainUsable) {
-      if (!readWhole && !settings.sentenceFallback)
-        return fail("一句话没能整句读懂 ([" + reply.errorName + "] " + reply.errorText +
-                    "), 不拿读懂的那几句当整句跑, 回空结果");
       if (!settings.sentenceFallback) return fail("一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)");
       *diag += "状态: 拆句没有可用条件, 按配置回退到 Dezavozare 语法翻译 (用剥掉触发壳后的句子)\n";
       syntaxText = sentence;

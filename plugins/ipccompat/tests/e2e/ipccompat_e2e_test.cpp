@@ -124,9 +124,8 @@ TEST(E2E, AQuery2SentenceGetsItsList2FromTheRealIndex) {
     EXPECT_NE(d.find("拆句: 成功=否 可查询=否 条件数=0 成型数=0\n"), std::string::npos) << d;
     EXPECT_EQ(d.find("生成胶囊: "), std::string::npos) << d;
     EXPECT_EQ(d.find("状态: 成功"), std::string::npos) << d;
-    EXPECT_NE(d.find(std::string("状态: 一句话没能整句读懂 (") + f.error + "), 不拿读懂的那几句当整句跑, 回空结果\n"),
-              std::string::npos)
-        << d;
+    EXPECT_NE(d.find(std::string("拆句错误: ") + f.error + " — "), std::string::npos) << d;
+    EXPECT_NE(d.find("状态: 一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)\n"), std::string::npos) << d;
   }
   EXPECT_EQ(ZemE2eExit(program, main), 0);
 }
