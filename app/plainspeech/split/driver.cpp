@@ -419,6 +419,54 @@ struct Driver : ZemSentencePending {
     }
   }
 
+  // Clears every pending value written by the given clause; false when none was.
+  bool DropPending(const std::wstring& clause) {
+    bool dropped = false;
+    auto drop = [&](bool set, const std::wstring& from, auto clear) {
+      if (!set || from != clause) return;
+      clear();
+      dropped = true;
+    };
+    drop(target >= 0, targetClause, [&] { target = -1, targetClause.clear(); });
+    drop(sortDirection != -2, sortClause,
+         [&] { sortDirection = -2, sortField.clear(), sortStatKind = -1, sortClause.clear(); });
+    drop(orderKey >= 0, orderClause, [&] { orderKey = -1, orderAscending = false, orderClause.clear(); });
+    drop(!dateUnit.empty(), dateUnitClause, [&] { dateUnit.clear(), dateUnitClause.clear(); });
+    drop(!modifier.empty(), modifierClause, [&] { modifier.clear(), modifierClause.clear(); });
+    return dropped;
+  }
+
+  // The end of a sentence cut by its budget. A pending value that the chips
+  // read cannot take may wait for a clause left as text (a group modifier
+  // before its group): its clause is dropped and handed back, to be named
+  // with the rest. With no chips every pending clause is. Any other failure
+  // fails the sentence as End does.
+  bool EndCut(std::vector<std::wstring>* dropped) {
+    if (list.empty()) {
+      for (const std::wstring* c : {&targetClause, &sortClause, &orderClause, &dateUnitClause, &modifierClause})
+        if (!c->empty() && std::find(dropped->begin(), dropped->end(), *c) == dropped->end()) dropped->push_back(*c);
+      return true;
+    }
+    std::wstring* const callerText = errorText;
+    std::wstring text;
+    errorText = &text;
+    for (;;) {
+      const ZemChipList chips = list;
+      text.clear();
+      foldConflict.clear();
+      if (End()) break;
+      if (text.empty() || !DropPending(text)) {
+        errorText = callerText;
+        if (errorText) *errorText = text;
+        return false;
+      }
+      dropped->push_back(text);
+      list = chips;
+    }
+    errorText = callerText;
+    return true;
+  }
+
   bool End() {
     if (target >= 0 && !ZemApplyMatchTarget(list, 0, target)) return Fail(targetClause);
     if (sortDirection != -2 && !ZemApplySortField(list, sortDirection, sortField, sortStatKind)) {
@@ -573,17 +621,31 @@ bool ZemSplitSentence(const std::wstring& sentence, ZemChipList& list, std::wstr
       ZemPrefixMemoStore(key.substr(0, ends[i]), ZemSentenceProgress{list, d}, ZemCentralRuns(), mark,
                          ZemClauseWork());
   }
-  // Cut before any clause gave a condition: nothing to end, and no success.
-  const bool cut = left < clauses.size();
-  if ((!cut || !list.empty()) && !d.End()) return false;
-  if (cut) {
-    // The reason, and the text left, for the explanation.
-    std::wstring rest;
-    for (size_t i = left; i < clauses.size(); ++i) rest += (rest.empty() ? L"" : L"，") + N(clauses[i]);
-    if (errorText) *errorText = rest;
-    if (errorCode) *errorCode = kZemNlSentenceCut;
+  if (left == clauses.size()) return d.End();
+  // Cut: the text left names the clauses not read and those read whose
+  // pending value found nothing to apply to, in the sentence's order. Cut
+  // before any clause gave a condition, it is no success.
+  std::vector<std::wstring> dropped;
+  if (!d.EndCut(&dropped)) return false;
+  std::vector<bool> named(clauses.size(), false);
+  for (size_t i = left; i < clauses.size(); ++i) named[i] = true;
+  std::wstring unplaced;
+  for (const std::wstring& c : dropped) {
+    // A pending value's clause is its whole clause, or a part of it.
+    size_t at = left;
+    for (size_t i = 0; i < left && at == left; ++i)
+      if (N(clauses[i]) == c) at = i;
+    for (size_t i = 0; i < left && at == left; ++i)
+      if (N(clauses[i]).find(c) != std::wstring::npos) at = i;
+    if (at < left) named[at] = true;
+    else unplaced += (unplaced.empty() ? L"" : L"，") + c;
   }
-  return !cut || !list.empty();
+  std::wstring rest = unplaced;
+  for (size_t i = 0; i < clauses.size(); ++i)
+    if (named[i]) rest += (rest.empty() ? L"" : L"，") + N(clauses[i]);
+  if (errorText) *errorText = rest;
+  if (errorCode) *errorCode = kZemNlSentenceCut;
+  return !list.empty();
 }
 
 bool ZemSplitSentence(const std::wstring& sentence, ZemChipList* chips, std::wstring* errorText, int32_t* code,

@@ -20,8 +20,10 @@ enum ZemNlError : int32_t {
   kZemNlMissingColumn = 3,
   kZemNlTimeInFuture = 4,
   kZemNlPathNotIndexed = 5,
-  // The split succeeded, but its work budget was spent before the clauses
-  // in the error text: they are left as text (not conditions).
+  // The work budget was spent before the clauses in the error text: they
+  // are left as text (not conditions), with any clause read whose pending
+  // value found nothing to apply to. The split succeeds when a condition was
+  // read.
   kZemNlSentenceCut = 6,
 };
 

@@ -36,6 +36,10 @@ std::string Build(const std::wstring& input) {
   std::wstring sentence = Prepare(input);
   ZemOneSentenceResult r;
   ZemOneSentenceSplit(sentence, &r);
+  // A split that failed gives no capsules: those of the clauses before the
+  // one that failed would answer another question. (The window keeps them
+  // in sight beside its notice.)
+  if (!r.ok) r.capsules.clear();
 
   struct Stage {
     const ZemCapsule* capsule;

@@ -12,7 +12,9 @@
 namespace ipccompat {
 namespace {
 
-// nl.sentence's error kind of a sentence read in part.
+// nl.sentence's error kinds of a sentence read whole with a field off, and
+// of one read in part.
+constexpr int32_t kSentenceFieldOff = 1;
 constexpr int32_t kSentenceCut = 6;
 
 // The engine calls the completion callback before zem_result_IsCompleted
@@ -313,8 +315,11 @@ void RunIpcQuery(const IpcQuery& query, const IpcSettings& settings, IpcQueryRes
     // clauses, and would answer another question.
     if (reply.errorKind == kSentenceCut)
       return fail("一句话太长, 只读了前一部分 (没读的: " + reply.errorText + "), 不拿半句当整句跑, 回空结果");
-    chainUsable = reply.queryable && !reply.chain.empty();
-    if (reply.queryable && reply.chain.empty())
+    // A sentence that failed in a later clause: a chain would hold only the
+    // clauses before it.
+    const bool readWhole = !reply.hasError || reply.errorKind == kSentenceFieldOff;
+    chainUsable = readWhole && reply.queryable && !reply.chain.empty();
+    if (readWhole && reply.queryable && reply.chain.empty())
       *diag += "状态: 拆句器回了可查询但多重搜索串为空, 按没有可用条件处理\n";
     if (!chainUsable) {
       if (!settings.sentenceFallback) return fail("一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)");

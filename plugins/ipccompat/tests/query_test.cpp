@@ -104,11 +104,17 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
   // fallback to the syntax translator, which would read it another way.
   const std::string cutWhole = "{\"成功\":false,\"可查询\":false,\"条件数\":0,\"成型数\":0,\"多重搜索\":\"[]\","
                                "\"错误\":{\"名称\":\"句子没读完\",\"文本\":\"txt，还有很多\",\"有无\":true,\"种类\":6}}";
+  // A sentence that failed in its later clause (no such column), with the
+  // chain of the clause before it.
+  const std::string failedLater = "{\"成功\":false,\"可查询\":true,\"条件数\":1,\"成型数\":1,\"多重搜索\":\"" +
+                                  Esc(kTxtChain) +
+                                  "\",\"错误\":{\"名称\":\"索引无此列\",\"文本\":\"作者\",\"有无\":true,\"种类\":3}}";
   struct Case {
     const char* what;
     std::string script;
     std::wstring text;
     const char* diagLine;
+    const char* why = nullptr;  // a second line the diagnostics hold
   } cases[] = {
       {"no splitter", EngineScript("{}", nullptr), L"@一句话:x", "状态: 宿主未提供 nl.sentence, 一句话查询回空结果\n"},
       {"empty chain", EngineScript("{}", &emptyChain), L"@一句话:x",
@@ -121,6 +127,8 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
        "状态: 一句话太长, 只读了前一部分 (没读的: 还有很多), 不拿半句当整句跑, 回空结果\n"},
       {"cut, a capsule named like the kind", EngineScript("{}", &cutNamed), L"@一句话:种类，还有很多",
        "状态: 一句话太长, 只读了前一部分 (没读的: 还有很多), 不拿半句当整句跑, 回空结果\n"},
+      {"failed in a later clause", EngineScript("{}", &failedLater), L"@一句话:txt，作者是张三",
+       "状态: 一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)\n", "拆句错误: [索引无此列] 作者 — "},
       {"cut before any condition", EngineScript("{\"一句话失败时回退普通语法\":\"1\"}", &cutWhole),
        L"@一句话:txt，还有很多",
        "状态: 一句话太长, 只读了前一部分 (没读的: txt，还有很多), 不拿半句当整句跑, 回空结果\n"},
@@ -132,6 +140,7 @@ TEST(Query, FailedQueriesGetTheEmptyReplyAndSayWhy) {
     std::string out = Client("copy 2 " + Query(0x30, 0, 2, 100, HexWide(c.text)) + "\nreplies 1 20000\n");
     EXPECT_THAT(out, testing::HasSubstr("reply dwData=0x30 cb=28 00000000000000000000000000000000000000000000000002000000\n"));
     EXPECT_THAT(Diag(), testing::HasSubstr(c.diagLine));
+    if (c.why) EXPECT_THAT(Diag(), testing::HasSubstr(c.why));
     if (std::string(c.what) == "regex") EXPECT_THAT(Diag(), testing::HasSubstr("引擎错误: "));
   }
 }

@@ -310,24 +310,33 @@ ZemStepAction SpendToTheEdge(ZemStage stage, const char*, const std::wstring& te
 // whole; the next clause is left as text only if it wants work, and a
 // clause whose ask was refused is left as text though a step claims it.
 // Cut before any condition, the sentence fails as cut, not as not
-// understood: its text left is all of it.
+// understood: its text left is all of it. A clause read whose pending value
+// (a group modifier) finds no group among the chips read is named with the
+// rest, and the sentence is still cut, not unread; one that finds its group
+// applies.
 TEST_F(SplitDriver, AClauseIsLeftAsTextOnlyPastTheEdgeOfTheBudget) {
   const ZemChip a{1, L"甲甲", -1, -1, -2}, b{1, L"乙乙", -1, -1, -2};
   const struct {
+    const wchar_t* sentence;
     int firstOver, secondOver;
     ZemChipList chips;
     const wchar_t* left;
   } cases[] = {
-      {0, -1, {a, b}, L""},              // on the edge; the next costs nothing
-      {0, 1, {a}, L"乙乙"},              // on the edge; the next is refused
-      {1, -1, {}, L"甲甲，乙乙"},        // one over: refused, though claimed; nothing read
-      {-1, 0, {a, b}, L""},              // the last clause on the edge
+      {L"甲甲，乙乙", 0, -1, {a, b}, L""},              // on the edge; the next costs nothing
+      {L"甲甲，乙乙", 0, 1, {a}, L"乙乙"},              // on the edge; the next is refused
+      {L"甲甲，乙乙", 1, -1, {}, L"甲甲，乙乙"},        // one over: refused, though claimed; nothing read
+      {L"甲甲，乙乙", -1, 0, {a, b}, L""},              // the last clause on the edge
+      // the modifier's group is in a clause not read
+      {L"甲甲，前5组，乙乙，按扩展名分组", -1, 1, {a}, L"前5组，乙乙，按扩展名分组"},
+      // only pending state read, then cut
+      {L"前5组，乙乙，按扩展名分组", -1, 1, {}, L"前5组，乙乙，按扩展名分组"},
+      {L"前5组，按扩展名分组，乙乙", -1, 1, {Group(L"扩展名,前5组")}, L"乙乙"},
   };
   const ZemStepHook previous = ZemSetStepHookForTests(&SpendToTheEdge);
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.firstOver << " " << c.secondOver);
+    SCOPED_TRACE(testing::Message() << ZemWStringToUtf8(c.sentence) << " " << c.firstOver << " " << c.secondOver);
     t_edgeSpends = {{L"甲甲", c.firstOver}, {L"乙乙", c.secondOver}};
-    EXPECT_EQ(Split(L"甲甲，乙乙"), !c.chips.empty());
+    EXPECT_EQ(Split(c.sentence), !c.chips.empty());
     EXPECT_EQ(list_, c.chips);
     EXPECT_EQ(error_, c.left);
     EXPECT_EQ(code_, *c.left ? kZemNlSentenceCut : 0);

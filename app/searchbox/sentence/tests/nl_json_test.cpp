@@ -6,6 +6,7 @@
 
 #include "app/plainspeech/split/options.h"
 #include "app/searchbox/sentence/nl_json.h"
+#include "app/searchbox/sentence/one_sentence.h"
 #include "app/searchbox/sentence/snapshot.h"
 #include "app/searchbox/tests/searchbox_fixture.h"
 
@@ -34,6 +35,12 @@ class NlJson : public SearchBoxTest {
         *error = L"还有很多";
         *code = kZemNlSentenceCut;
         return true;
+      }
+      if (s.rfind(L"大于1G的，", 0) == 0) {  // a later clause fails, its kind the last digit
+        add(kZemDimSize, L"大于1G");
+        *error = s.substr(6);
+        *code = s.back() - L'0';
+        return false;
       }
       *error = s.empty() ? L"" : L"读不懂";
       *code = 0;
@@ -119,6 +126,32 @@ TEST_F(NlJson, ASentenceReadInPartSaysSoAndNamesTheRest) {
   EXPECT_TRUE(o["可查询"].get<bool>());
   EXPECT_EQ(o["成型数"].get<int64_t>(), 1);
   for (int kind : {0, 1, 9}) EXPECT_NE(ZemNlErrorExplain(kZemNlSentenceCut), ZemNlErrorExplain(kind)) << kind;
+}
+
+// A sentence that fails in a later clause is no query: no capsules, no
+// stages, whatever the clauses before it gave. The window's split keeps
+// them (shown beside its notice).
+TEST_F(NlJson, ASentenceThatFailsInALaterClauseGivesNoCapsules) {
+  for (int kind : {0, 2, 3, 5}) {
+    const std::wstring sentence = L"大于1G的，后面那句" + std::to_wstring(kind);
+    SCOPED_TRACE(kind);
+    picojson::object o = Parse(ZemNlSentenceJson(sentence));
+    EXPECT_FALSE(o["成功"].get<bool>());
+    EXPECT_FALSE(o["可查询"].get<bool>());
+    EXPECT_TRUE(o["胶囊"].get<picojson::array>().empty());
+    EXPECT_TRUE(o["阶段"].get<picojson::array>().empty());
+    EXPECT_EQ(o["多重搜索"].get<std::string>(), "[]");
+    EXPECT_EQ(o["条件数"].get<int64_t>(), 0);
+    EXPECT_EQ(o["成型数"].get<int64_t>(), 0);
+    EXPECT_EQ(o["整链人话形"].get<std::string>(), "@一句话:" + ZemWideToUtf8(sentence));
+    const picojson::value& error = o["错误"];
+    EXPECT_TRUE(error.get("有无").get<bool>());
+    EXPECT_EQ(error.get("种类").get<int64_t>(), kind);
+    EXPECT_EQ(error.get("文本").get<std::string>(), ZemWideToUtf8(sentence.substr(6)));
+    ZemOneSentenceResult window;
+    ASSERT_TRUE(ZemOneSentenceSplit(sentence, &window));
+    EXPECT_EQ(window.capsules.size(), 1u);
+  }
 }
 
 // Other threads read only published snapshots: every answer equals the

@@ -118,6 +118,28 @@ TEST(E2E, AQuery2SentenceGetsItsList2FromTheRealIndex) {
   EXPECT_NE(out.find("reply dwData=0x5152 "), std::string::npos) << out;
   EXPECT_NE(cutDiag.find("状态: 一句话太长, 只读了前一部分 (没读的: "), std::string::npos) << cutDiag;
   EXPECT_NE(cutDiag.find("拆句错误: [句子没读完] "), std::string::npos) << cutDiag;
+  // A sentence that fails in a later clause (no such column; not understood)
+  // comes back from the program's splitter with no capsules and is refused,
+  // not answered from the clauses before it.
+  const struct {
+    uint32_t dwData;
+    const wchar_t* sentence;
+    const char* error;
+  } failed[] = {{0x5153, L"小于1K的dat，作者是张三", "[索引无此列] 作者"},
+                {0x5154, L"小于1K的dat，2025年到2024年", "[没读懂] 2025年到2024年"}};
+  for (const auto& f : failed) {
+    const std::string h = "HWND" + Hex32(f.dwData) + Hex32(0) + Hex32(0) + Hex32(100) + Hex32(0x5) + Hex32(1);
+    out = Client("copy 18 " + h + HexWide(std::wstring(L"@一句话:") + f.sentence) + "\nreplies 1 30000\n");
+    const std::string d = ZemE2eReadAll(std::wstring(temp, n) + L"ipccompat-diag.txt");
+    char key[40];
+    snprintf(key, sizeof key, "reply dwData=0x%x cb=20 ", f.dwData);  // the empty LIST2
+    EXPECT_NE(out.find(key), std::string::npos) << out;
+    EXPECT_NE(d.find("拆句: 成功=否 可查询=否 条件数=0 成型数=0\n"), std::string::npos) << d;
+    EXPECT_EQ(d.find("生成胶囊: "), std::string::npos) << d;
+    EXPECT_EQ(d.find("状态: 成功"), std::string::npos) << d;
+    EXPECT_NE(d.find(std::string("拆句错误: ") + f.error + " — "), std::string::npos) << d;
+    EXPECT_NE(d.find("状态: 一句话没生成可执行条件, 回空结果 (不猜、不改跑全库)\n"), std::string::npos) << d;
+  }
   EXPECT_EQ(ZemE2eExit(program, main), 0);
 }
 
