@@ -121,6 +121,13 @@ check(st == 200 and r.get("一句话未读完") == left and r["说明"].startswi
       f"a long sentence appended names the clauses left: {show(r)}")
 check(st2 == 200 and chain6.get("一句话未读完") == left and chain6["文本"] == chain4["文本"],
       f"get_chain after the append: {show(chain6)}")
+# a second sentence appended to the chain that holds one is refused, the
+# chain left as it was
+st, r = call("/query", {"窗口": second, "文字": short, "追加": True})
+st2, chain7 = call("/chain", {"窗口": second}, write=False)
+print("a second sentence appended:", st, show(r))
+check(st == 409 and error_of(r).startswith("链上已有一句话胶囊") and chain7 == chain6,
+      f"a second sentence appended: {st} {show(r)} {show(chain7)}")
 
 # ---- set_scope
 st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
