@@ -71,7 +71,7 @@ int32_t ZemHostSetSearchText(ZemPluginHandle* h, uint64_t window, const char* te
   if (wanted >= 0 && wanted != ZemPluginWindowSearchMode(w)) ZemPluginWindowSetSearchMode(w, wanted);
   if (text && *text) {
     if (run)
-      ZemSetSearchTextAndRun(ZemUtf8ToWide(text));
+      ZemSearchBoxInsertAndRun(ZemUtf8ToWide(text));
     else
       ZemSetSearchText(ZemUtf8ToWide(text));
   } else if (run) {

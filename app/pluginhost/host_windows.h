@@ -11,6 +11,7 @@
 #include "app/links/shell_files.h"              // ZemOpenFile, ZemExploreFile
 #include "app/preview/model/panel_state.h"
 #include "app/searchbox/box/search_box.h"        // the box's text, blur, dropped modes
+#include "app/searchbox/box/frame_services.h"    // ZemSearchBoxInsertAndRun
 #include "app/searchbox/layout/window_layout.h"  // ZemLayoutWindow
 #include "app/searchbox/searchbox.h"             // ZemPluginDimsRebuild
 #include "app/searchbox/compile/submission.h"         // ZemStartSearch

@@ -16,6 +16,7 @@ int32_t ZemPluginWindowSearchMode(ZemSearchWindow*) { return 0; }
 void ZemPluginWindowSetSearchMode(ZemSearchWindow*, int32_t) {}
 void ZemSetSearchText(const std::wstring&) {}
 void ZemSetSearchTextAndRun(const std::wstring&) {}
+void ZemSearchBoxInsertAndRun(const std::wstring&) {}
 void ZemStartSearch(bool) {}
 void ZemSidebarResetAll() {}
 void ZemOpenFile(const std::wstring&) {}

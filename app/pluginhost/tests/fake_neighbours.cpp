@@ -136,6 +136,9 @@ void ZemSetSearchText(const std::wstring& text) {
 void ZemSetSearchTextAndRun(const std::wstring& text) {
   g_windowCalls.push_back("run " + Name(g_windows.cur) + " " + ZemWideToUtf8(text));
 }
+void ZemSearchBoxInsertAndRun(const std::wstring& text) {
+  g_windowCalls.push_back("insert " + Name(g_windows.cur) + " " + ZemWideToUtf8(text));
+}
 std::map<uint32_t, std::wstring>& FakeFilePaths() {
   static std::map<uint32_t, std::wstring> paths;
   return paths;

@@ -173,8 +173,11 @@ void ZemSearchBoxSelectAllText() {
   ZemSearchBoxInvalidate();
 }
 
-// A text the program puts into the box: a capsule it opens is committed at once.
+// A text the program puts into the box: a capsule it opens is committed at
+// once. The box is the editor of a capsule under edit, so that edit ends
+// first, kept as a click elsewhere keeps it; the text then goes in beside it.
 void ZemSearchBoxInsertAndRun(const std::wstring& text) {
+  ZemCapsuleEditCommit(true, true);
   ZemBoxPasteMarker() = true;
   ZemSetSearchTextAndRun(text);
 }

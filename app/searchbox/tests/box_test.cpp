@@ -1,6 +1,7 @@
 // The search box over capsules: typed tokens, keys, the block selection,
 // clipboard commands, undo, in-place editing and chain upkeep.
 #include "app/searchbox/tests/box_fixture.h"
+#include "app/searchbox/tests/fake_host.h"
 
 #include "app/plainspeech/drive.h"
 #include "app/plainspeech/time_calendar.h"
@@ -572,6 +573,56 @@ TEST_F(ChainSubmission, StagesGoDirectlyOrAsAnArrayInClassOrder) {
   Key('Z', {VK_CONTROL});
   EXPECT_GT(Sent().count, before);
   EXPECT_EQ(w_->chain.editIndex, 0);
+}
+
+// Text the program puts into the box (a plug-in's set-text slot) while a
+// capsule is under edit: that edit ends, kept; a sentence the text opens is
+// split at once, and the search holds its conditions with the words.
+TEST_F(ChainSubmission, AProgramsInsertionEndsAnEditUnderWayAndSplitsItsSentence) {
+  Host().split = [](const std::wstring& s, ZemChipList* chips, std::wstring*, int32_t*, const ZemSplitOptions&) {
+    if (s != L"名叫报告的pdf") return false;
+    ZemChip name, ext;
+    name.dim = kZemDimName;
+    name.value = L"报告";
+    ext.dim = kZemDimExtension;
+    ext.value = L"pdf";
+    *chips = {name, ext};
+    return true;
+  };
+  struct Unscript {
+    ~Unscript() { Host().split = nullptr; }
+  } unscript;
+  struct Case {
+    const wchar_t* typed;     // the user's chain, then text typed into its open capsule
+    const wchar_t* inserted;  // the program's text
+    std::vector<std::wstring> values;
+    const wchar_t* box;
+    const char* words;  // the box words' stage, "" none
+  } cases[] = {
+      {L"@扩展名:doc 季度|txt", L"@一句话:名叫报告的pdf", {L"txt", L"名叫报告的pdf", L"报告", L"pdf"}, L"", ""},
+      {L"@一句话:名叫报告的pdf|", L"季度", {L"名叫报告的pdf", L"报告", L"pdf"}, L"季度", "\"搜索词\":\"季度\""},
+  };
+  for (const Case& c : cases) {
+    const std::wstring typed = c.typed;
+    const size_t bar = typed.find(L'|');
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    ZemSetSearchTextAndRun(typed.substr(0, bar));
+    if (w_->chain.editIndex < 0) ZemCapsuleBeginEdit(0);
+    if (bar + 1 < typed.size()) ZemSetSearchTextAndRun(typed.substr(bar + 1));
+    ASSERT_EQ(w_->chain.editIndex, 0) << ZemWideToUtf8(typed);
+    ZemSearchBoxInsertAndRun(c.inserted);
+    std::vector<std::wstring> values;
+    for (const ZemCapsule& k : Chain()) values.push_back(k.value);
+    EXPECT_EQ(values, c.values) << ZemWideToUtf8(typed);
+    EXPECT_EQ(w_->chain.editIndex, -1) << ZemWideToUtf8(typed);
+    EXPECT_EQ(Text(), c.box) << ZemWideToUtf8(typed);
+    EXPECT_EQ(Sent().type, -2) << ZemWideToUtf8(typed);
+    EXPECT_NE(Sent().query.find("pdf"), std::string::npos) << ZemWideToUtf8(typed) << ": " << Sent().query;
+    if (*c.words) {
+      EXPECT_NE(Sent().query.find(c.words), std::string::npos) << Sent().query;
+    }
+  }
 }
 
 TEST_F(ChainSubmission, ARefusedQueryShowsTheErrorText) {

@@ -1,6 +1,8 @@
 // set_search, toggle_chip and set_scope: the query chain in a search
 // window's box, set through the host on its UI thread as typing and capsule
 // clicks would set it.
+#include <cstring>
+
 #include "plugins/agentgate/ops/ops.h"
 
 namespace agentgate {
@@ -15,18 +17,68 @@ std::string SentenceLeft(const std::string& chain) {
   return left.is<std::string>() ? left.get<std::string>() : std::string();
 }
 
+// A text with a sentence token: "@" (or the full-width one) at a word's
+// start, a name of the sentence dimension, then options or the colon. The
+// chain's own text writes its sentence capsule so too.
+bool OpensSentence(const std::string& text) {
+  static const char* const kAts[] = {"@", "\xEF\xBC\xA0"};
+  static const char* const kNames[] = {"一句话", "自然语言", "人话"};
+  auto wordStart = [&text](size_t p) {
+    if (p == 0) return true;
+    const char c = text[p - 1];
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (p >= 3 && text.compare(p - 3, 3, "\xE3\x80\x80") == 0);
+  };
+  for (const char* at : kAts) {
+    for (size_t p = text.find(at); p != std::string::npos; p = text.find(at, p + 1)) {
+      if (!wordStart(p)) continue;
+      for (const char* name : kNames) {
+        const size_t q = p + strlen(at), r = q + strlen(name);
+        if (text.compare(q, strlen(name), name) != 0 || r >= text.size()) continue;
+        if (text[r] == ':' || text[r] == '[' || text.compare(r, 3, "\xEF\xBC\x9A") == 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string ChainText(const std::string& chain) {
+  picojson::value v;
+  if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
+  const picojson::value& text = v.get("文本");
+  return text.is<std::string>() ? text.get<std::string>() : std::string();
+}
+
+// Only the chain's first sentence is split, and every capsule right of it
+// is its own: a second one appended would be dropped at its next split.
+constexpr const char* kSecondSentence =
+    "链上已有一句话胶囊, 再追加一句不会拆成条件 (它右边的胶囊都归第一句, 第一句重拆时会把它冲掉); "
+    "请把两句合成一句, 用缺省的整链替换";
+
 // Runs a host call that sets the window's box, on the UI thread. A text with
 // a capsule may hold a sentence: the chain is then read back in the same UI
 // job, before anything else can change it, for the clauses it left as text.
+// With oneSentence, a text that opens a sentence is refused, nothing set,
+// when the chain already holds one.
 bool SetAndReadLeft(const std::string& job, std::function<int32_t()> set, const std::string& failPrefix,
-                    ZemWindowToken token, const std::string& text, std::string* left, std::string* err) {
+                    ZemWindowToken token, const std::string& text, bool oneSentence, std::string* left,
+                    std::string* err) {
   auto chainGet = text.find('@') != std::string::npos || text.find("\xEF\xBC\xA0") != std::string::npos
                       ? ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain)
                       : nullptr;
+  const bool checkFirst = oneSentence && chainGet && OpensSentence(text);
   std::string chain;
   if (!RunOnUiThread(
           job,
-          [set, failPrefix, chainGet, token](std::string* read, std::string* error) {
+          [set, failPrefix, chainGet, token, checkFirst](std::string* read, std::string* error) {
+            if (checkFirst) {
+              std::string before;
+              if (HostFillString([chainGet, token](char* b, int32_t n) { return chainGet(HostHandle(), token, b, n); },
+                                 &before) >= 0 &&
+                  OpensSentence(ChainText(before))) {
+                *error = kSecondSentence;
+                return 1;
+              }
+            }
             const int32_t rc = set();
             if (rc != 0) {
               *error = failPrefix + HostCodeText(rc);
@@ -84,8 +136,8 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
             [set, token, text, mode, run] {
               return set(HostHandle(), token, text.c_str(), mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
             },
-            "置词失败: ", token, text, &left, err))
-      return 503;
+            "置词失败: ", token, text, true, &left, err))
+      return *err == kSecondSentence ? 409 : 503;
     const char* note = !left.empty() ? kReadInPartNote
                                      : "链上旧胶囊全保留 —— 连续两次追加不同条件会 AND 成恒空, 要换一条请用缺省的替换";
     return ReplyOk(out, "{\"ok\":true,\"语义\":\"追加\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
@@ -103,7 +155,7 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
             return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(),
                             mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
           },
-          "置链失败: ", token, text, &left, err))
+          "置链失败: ", token, text, false, &left, err))
     return 503;
   const char* note = !left.empty() ? kReadInPartNote
                      : !text.empty()

@@ -292,10 +292,34 @@ TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
   EXPECT_NE(out.find(R"("说明":"一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽;)"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with(R"(,"一句话未读完":"还有很多"})")) << out;
   // Appended, the same: the chain holds the sentence read in part.
+  h.ScriptOnce("hosted.chain", {FakeAnswer::Text(R"({"文本":"@分类:视频"})")});
   ASSERT_EQ(Call("set_search", {{"文字", WinJson(sentence)}, {"追加", WinJson("true")}}, &out, &err), 200) << err;
   EXPECT_EQ(out.rfind(R"({"ok":true,"语义":"追加",)", 0), 0u) << out;
   EXPECT_NE(out.find(R"("说明":"一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽;)"), std::string::npos) << out;
   EXPECT_TRUE(out.ends_with(R"(,"一句话未读完":"还有很多"})")) << out;
+  // A second sentence appended to a chain that holds one is refused before
+  // anything is set: the chain's first sentence owns every capsule right of
+  // it. Words, or a sentence token inside a word, are appended.
+  const size_t setsBefore = ArgsOf("SetSearchText").size();
+  const struct {
+    const char* text;
+    int status;
+  } seconds[] = {
+      {"\"@一句话:大于1K的pdf\"", 409},
+      {"\"报告 ＠人话：昨天的\"", 409},
+      {"\"@自然语言[x]:昨天的\"", 409},
+      {"\"@一句话\"", 200},
+      {"\"a@一句话:昨天的\"", 200},
+      {"\"@分类:视频\"", 200},
+  };
+  for (const auto& c : seconds) {
+    EXPECT_EQ(Call("set_search", {{"文字", WinJson(c.text)}, {"追加", WinJson("true")}}, &out, &err), c.status)
+        << c.text;
+    if (c.status == 409) {
+      EXPECT_EQ(err.rfind("链上已有一句话胶囊, 再追加一句不会拆成条件", 0), 0u) << err;
+    }
+  }
+  EXPECT_EQ(ArgsOf("SetSearchText").size(), setsBefore + 3);
   h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话:大于1G的报告"})"));
   ASSERT_EQ(Call("set_search", {{"文字", WinJson("\"@一句话:大于1G的报告\"")}}, &out, &err), 200) << err;
   EXPECT_EQ(out.find("一句话未读完"), std::string::npos) << out;

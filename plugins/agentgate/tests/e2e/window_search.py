@@ -92,6 +92,43 @@ check(st2 == 200 and chain4.get("一句话未读完") == left, f"get_chain names
 st, r = call("/query", {"窗口": second, "文字": "@一句话:大于1K的pdf"})
 check(st == 200 and "一句话未读完" not in r and r["说明"].startswith("链上旧胶囊已全部摘除"), f"a sentence read whole: {show(r)}")
 
+# ---- appended to an empty chain, a sentence is split in the same job as in
+# replace mode: the search holds its conditions, and a sentence read in part
+# names the clauses left (before each, a plain word of one file: the box's
+# words, no capsule)
+def one_file(win):
+    call("/query", {"窗口": win, "文字": "alpha.txt"})
+    s = wait_state(win, lambda s: s.get("搜索词") == "alpha.txt" and s.get("结果数") == 1)
+    check(s.get("结果数") == 1, f"alpha.txt: {show(s)}")
+
+
+short = "@一句话:大于1K的pdf"
+one_file(second)
+st, r = call("/query", {"窗口": second, "文字": short})
+replaced = wait_state(second, lambda s: s.get("结果数") != 1).get("结果数")
+one_file(second)
+st, r = call("/query", {"窗口": second, "文字": short, "追加": True})
+appended = wait_state(second, lambda s: s.get("结果数") == replaced).get("结果数")
+st2, chain5 = call("/chain", {"窗口": second}, write=False)
+print(f"a short sentence appended: {appended} results, {replaced} replaced:", show(r), show(chain5))
+check(st == 200 and appended == replaced and "一句话未读完" not in r and "@扩展名:pdf" in chain5["文本"],
+      f"a short sentence appended: {appended} results, {replaced} replaced: {show(r)} {show(chain5)}")
+one_file(second)
+st, r = call("/query", {"窗口": second, "文字": "@一句话:" + long_sentence, "追加": True})
+st2, chain6 = call("/chain", {"窗口": second}, write=False)
+print("a long sentence appended:", show(r), show(chain6))
+check(st == 200 and r.get("一句话未读完") == left and r["说明"].startswith("一句话太长, 只读了前一部分"),
+      f"a long sentence appended names the clauses left: {show(r)}")
+check(st2 == 200 and chain6.get("一句话未读完") == left and chain6["文本"] == chain4["文本"],
+      f"get_chain after the append: {show(chain6)}")
+# a second sentence appended to the chain that holds one is refused, the
+# chain left as it was
+st, r = call("/query", {"窗口": second, "文字": short, "追加": True})
+st2, chain7 = call("/chain", {"窗口": second}, write=False)
+print("a second sentence appended:", st, show(r))
+check(st == 409 and error_of(r).startswith("链上已有一句话胶囊") and chain7 == chain6,
+      f"a second sentence appended: {st} {show(r)} {show(chain7)}")
+
 # ---- set_scope
 st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
 st2, c = call("/chain", {"窗口": token}, write=False)
