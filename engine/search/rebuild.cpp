@@ -421,10 +421,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     PauseTracking(0);
     return false;
   }
-  // Walked aside with nothing staged (every root unlistable): no row changed,
-  // so the results stay as they are.
   const bool walkedAside = aside > 0;
-  const bool merged = !staged.empty();
   bool treeChanged = false;
   for (const auto& drive : staged) treeChanged |= drive->match.treeVersion != database.TreeVersion();
   if (!walkedAside) {
@@ -531,11 +528,14 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     }
   }
   scanDriveLetter.store(0);
+  // Walked aside with no drive merged or rebuilt (every root unlistable): no
+  // row changed, so the results stay as they are.
+  const bool changed = walked > 0;
   {
     zem::ScopedTiming timed(timingTable, nodes.resultOrderRebuild, timing);
     if (walkedAside) {
       // The results were never cleared: each keeps its own sort, as after a load.
-      if (merged) ResortResultsInTheirOrder();
+      if (changed) ResortResultsInTheirOrder();
     } else {
       const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
       std::lock_guard<std::recursive_mutex> g(registryMutex);
@@ -547,7 +547,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   {
     std::lock_guard<std::recursive_mutex> g(registryMutex);
     for (EngineResult* r : results)
-      if (!walkedAside || (merged && !QueryAgainAfterRescan(r))) RefreshResultsAfterRebuild(r);
+      if (!walkedAside || (changed && !QueryAgainAfterRescan(r))) RefreshResultsAfterRebuild(r);
   }
   lock.WriteUnlock();
   state.store(kStateIdle);

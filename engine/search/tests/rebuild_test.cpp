@@ -1402,23 +1402,55 @@ TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
 // their answers, the rows their ids, the drive its entry.
+// With Q: queued by zem_db_ScanPath during Y:'s walk, the same pass
+// rebuilds Q: in place under new ids: the results are sorted and queried
+// again over them.
 TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
-  WalkThenScript(4, L"NTFS");
-  drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
-  drives->drives[L'Y'].rootUnlisted = true;
-  LoggingResult *bySize = nullptr, *query = nullptr;
-  ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
-  const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
-  recorder.Clear();
-  ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
-  ASSERT_TRUE(Answered(bySize) && Answered(query));
-  EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
-  EXPECT_FALSE(bySize->SortAscending());
-  EXPECT_EQ(bySize->Ids(), sizeIds);
-  EXPECT_EQ(query->Ids(), queryIds);
-  EXPECT_EQ(IdsByPath(), firstIds);
-  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
-  EXPECT_EQ(recorder.Count(5), 1) << "the rescan is done";
+  for (const bool qQueued : {false, true}) {
+    SCOPED_TRACE(qQueued ? "Q: queued during the walk" : "nothing else");
+    Renew();
+    WalkThenScript(4, L"NTFS");
+    drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
+    drives->drives[L'Y'].rootUnlisted = true;
+    LoggingResult *bySize = nullptr, *query = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
+    const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
+    if (qQueued) {
+      drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
+      tracker->beforeAnswer = [this](wchar_t letter) {
+        // Refused as "rebuild running", its drive left queued.
+        if (letter == L'Y') EXPECT_EQ(zem_db_ScanPath(api, R"(["Q:"])", 1), 0);
+      };
+    }
+    recorder.Clear();
+    // On the rebuild thread, as the load's rescan.
+    engine->PushScanPath(L"Y:");
+    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }))
+        << "the rescan is done";
+    tracker->beforeAnswer = nullptr;
+    ASSERT_TRUE(Answered(bySize) && Answered(query));
+    EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
+    EXPECT_FALSE(bySize->SortAscending());
+    EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+    EXPECT_EQ(recorder.Count(5), 1);
+    const auto ids = IdsByPath();
+    if (!qQueued) {
+      EXPECT_EQ(bySize->Ids(), sizeIds);
+      EXPECT_EQ(query->Ids(), queryIds);
+      EXPECT_EQ(ids, firstIds);
+      continue;
+    }
+    ASSERT_TRUE(ids.count("Q:\\keep-q.txt")) << "Q: rebuilt";
+    EXPECT_NE(ids.at("Q:\\q.txt"), firstIds.at("Q:\\q.txt"));
+    const std::vector<int32_t> sorted = bySize->Ids();
+    std::set<int32_t> shown(sorted.begin(), sorted.end()), live;
+    for (const auto& [path, id] : ids) live.insert(id);
+    EXPECT_EQ(shown, live) << "every row, by its id now";
+    std::vector<int32_t> found = query->Ids();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int32_t>{ids.at("Y:\\keep.txt"), ids.at("Q:\\keep-q.txt")}));
+  }
 }
 
 }  // namespace
