@@ -167,31 +167,34 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
   std::vector<Text> entries;
   for (Text entry; PopScanPath(entry);) entries.push_back(entry);
   std::vector<wchar_t> letters;
+  // Decided drive by drive: those that cannot be walked aside are rebuilt
+  // in place once the others are merged.
+  std::vector<Text> inPlace;
   const uint32_t enumerated = enumerateAside_.exchange(0);
   auto enumeratedAside = [&](wchar_t letter) { return ((enumerated >> (letter - L'A')) & 1) != 0; };
-  bool aside = !entries.empty();
-  if (aside && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
-                             zem::LockReport::RaiseEvent)) {
+  if (!entries.empty() && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
+                                        zem::LockReport::RaiseEvent)) {
     for (const Text& entry : entries) {
       const wchar_t letter = DriveLetterOfEntry(entry);
       const uint32_t type = letter ? indexer_->DriveType(letter) : 0;
       // The drives a rebuild walks: removable, network, and fixed or RAM
-      // drives that are not NTFS; only those that have rows already.
+      // drives that are not NTFS; only those that have rows already. A
+      // drive marked to be read aside is read aside whatever the others are.
       const bool walkedType = type == kDriveRemovable || type == kDriveRemote ||
                               (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS") ||
                               (IsIndexableDriveType(type) && enumeratedAside(letter));
       if (!walkedType || FindDriveRoot(database, letter) < 0) {
-        aside = false;
-        break;
+        inPlace.push_back(entry);
+        continue;
       }
       if (std::find(letters.begin(), letters.end(), letter) == letters.end()) letters.push_back(letter);
     }
     lock.ReadUnlock();
   } else {
-    aside = false;
+    inPlace = entries;
   }
-  if (!aside) {
-    for (const Text& entry : entries) PushScanPath(entry);
+  if (letters.empty()) {
+    for (const Text& entry : inPlace) PushScanPath(entry);
     return 0;
   }
   // Not busy meanwhile: queries, path reads and plug-in calls are answered
@@ -201,6 +204,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     const wchar_t letter = letters[i];
     auto requeueRest = [&](size_t from) {
       for (size_t j = from; j < letters.size(); ++j) PushScanPath(Text(1, letters[j]) + L":");
+      for (const Text& entry : inPlace) PushScanPath(entry);
     };
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
       requeueRest(i);
@@ -278,6 +282,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     }
     staged.push_back(std::move(drive));
   }
+  for (const Text& entry : inPlace) PushScanPath(entry);
   return 1;
 }
 

@@ -1453,6 +1453,42 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
   }
 }
 
+// A drive of the load's rescan that cannot be walked aside (Z:, recorded
+// FAT32 and walked, is an NTFS disk now) is rebuilt in place after the
+// others merge: X:, whose journal could not be resumed, is still read aside
+// and keeps its ids, alias and score.
+TEST_F(WalkedRescan, ADriveThatCannotGoAsideLeavesTheOthersOfTheLoadsRescanAside) {
+  AddUserFields();
+  drives->drives[L'X'] = {3, L"NTFS", {"x.txt", "xdir\\", "xdir\\x2.txt"}};
+  drives->drives[L'Z'] = {3, L"FAT32", {"z.txt"}};
+  tracker->folderDrives = {L'Z'};
+  ASSERT_TRUE(RunRebuild({L"X:", L"Z:"}, 1));
+  const auto ids = IdsByPath();
+  const zem::FileId x = ids.at("X:\\x.txt");
+  ASSERT_EQ(zem_db_SetAlias(api, x, "xa"), 1);
+  const int rated = zem_db_AllRating(api, x, 10);
+  ASSERT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{0, 0}));
+  drives->drives[L'Z'] = {3, L"NTFS", {"z.txt", "znew.txt"}};
+  tracker->folderDrives.clear();
+  drives->drives[L'X'].files.push_back("xnew.txt");
+  const size_t walks = drives->Calls().size();
+  recorder.Clear();
+  ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+  ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
+  const std::vector<std::string> calls = drives->Calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + std::min(walks, calls.size()), calls.end()),
+            (std::vector<std::string>{"enum X aside", "enum Z"}));
+  EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+  EXPECT_EQ(zem_db_GetRating(api, x), rated);
+  const auto now = IdsByPath();
+  for (const char* kept : {"X:", "X:\\x.txt", "X:\\xdir", "X:\\xdir\\x2.txt"})
+    EXPECT_EQ(now.at(kept), ids.at(kept)) << kept;
+  EXPECT_TRUE(now.count("X:\\xnew.txt") && now.count("Z:\\znew.txt"));
+  EXPECT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{1000 + 'Z', 5000 + 'Z'})) << "Z: watched by its journal";
+  ExpectDefaultOrderComplete();
+  ExpectNameCountsExact();
+}
+
 }  // namespace
 }  // namespace rg_Zemlok_WenJianSouSuo::testing
 
