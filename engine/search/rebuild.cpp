@@ -9,7 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
@@ -307,7 +309,7 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     armingWatches_.fetch_sub(1);
     return false;
   }
-  std::thread([this, arm, tracker, letter, fromNowOnly] {
+  auto body = [this, arm, tracker, letter, fromNowOnly] {
     const Text started = tracker->AddPath(letter, 0, 0);
     bool givenUp = false;
     {
@@ -325,7 +327,15 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     }
     // The engine may be gone after this (Shutdown waits for it).
     armingWatches_.fetch_sub(1);
-  }).detach();
+  };
+  try {
+    std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    // No thread to arm it: walked unwatched, its entry given back at the merge.
+    armingWatches_.fetch_sub(1);
+    answer = kWatchFailed;
+    return true;
+  }
   std::unique_lock<std::mutex> l(arm->mutex);
   while (!arm->done) {
     // Left to end alone: a watch it starts watches the rows the drive keeps.
