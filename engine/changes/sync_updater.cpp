@@ -295,6 +295,8 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
   }
   queue_.Clear();
   attributes_->CloseAll();
+  // The next run (a load of another index) reports its absent drives again.
+  removedDrives_.store(0);
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_停止");
     engine_.RaiseEvent(kEventSyncStopped, nullptr, nullptr);

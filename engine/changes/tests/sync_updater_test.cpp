@@ -284,7 +284,9 @@ TEST_F(UpdaterTest, RemovedDrivesRaiseEvent17AndKeepTheirRowsAndEntry) {
   EXPECT_EQ(updater->CheckRemovedDrives(), 0);
   engine.probe.bits = 1u << 4;
   EXPECT_EQ(updater->CheckRemovedDrives(), 1) << "back and gone again";
-  EXPECT_EQ(engine.Events(kEventDriveRemoved).size(), 2u);
+  updater->StopAll();
+  EXPECT_EQ(updater->CheckRemovedDrives(), 1) << "reported again by the next run";
+  EXPECT_EQ(engine.Events(kEventDriveRemoved).size(), 3u);
 }
 
 TEST_F(UpdaterTest, StopAllRaisesEvent15OnlyWhenSomethingRan) {
