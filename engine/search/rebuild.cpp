@@ -329,7 +329,8 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     armingWatches_.fetch_sub(1);
   };
   try {
-    std::thread(std::move(body)).detach();
+    if (startArming_) startArming_(std::move(body));
+    else std::thread(std::move(body)).detach();
   } catch (const std::system_error&) {
     // No thread to arm it: walked unwatched, its entry given back at the merge.
     armingWatches_.fetch_sub(1);
