@@ -158,7 +158,7 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
   int loaded = 0;
   sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
   EXPECT_EQ(loaded, files);
-  Sleep(5000);
+  ASSERT_TRUE(WaitForLog("drive-removed Y:", 10000, &log)) << log;
   EXPECT_EQ(Exit(third, FindMain(third.Id())), 0);
   log = ReadAll(LogPath());
   EXPECT_EQ(log.find("scan-drive Y"), std::string::npos) << log;
