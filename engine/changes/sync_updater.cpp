@@ -87,6 +87,8 @@ rg_WenJianTongBuGengXinQi::~rg_WenJianTongBuGengXinQi() {
 zem::Text rg_WenJianTongBuGengXinQi::AddPath(wchar_t letter, int64_t journalId, int64_t startUsn, bool resume) {
   ZEM_FUNCTION_TAG(L"{CF9A3AC6-B72C-4C95-9C0B-669C1D9CDA2D}");
   const auto& drives = engine_.Drives();
+  // Watched again: a later removal is reported again.
+  removedDrives_.fetch_and(~(1u << (uint32_t(letter - 1) % 32)));
   const uint32_t type = drives.DriveType(letter);
   if (type == 0 || type == 1 || type == 2 || type == 5) return kStatusOk;
   // A network drive reports the server's file system, but its journal
@@ -293,6 +295,8 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
   }
   queue_.Clear();
   attributes_->CloseAll();
+  // The next run (a load of another index) reports its absent drives again.
+  removedDrives_.store(0);
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_停止");
     engine_.RaiseEvent(kEventSyncStopped, nullptr, nullptr);
@@ -380,7 +384,10 @@ int32_t rg_WenJianTongBuGengXinQi::CheckRemovedDrives() {
     if (text.empty()) continue;
     const wchar_t letter = text[0];
     const uint32_t bit = uint32_t(letter - 1) % 32;
-    if (!((bits >> bit) & 1)) {
+    if ((bits >> bit) & 1) {
+      removedDrives_.fetch_and(~(1u << bit));
+    } else if (!((removedDrives_.load() >> bit) & 1)) {
+      // Reported once while it stays away: its entry is still listed.
       OnDriveRemoved(letter);
       ++missing;
     }
@@ -390,10 +397,13 @@ int32_t rg_WenJianTongBuGengXinQi::CheckRemovedDrives() {
 
 void rg_WenJianTongBuGengXinQi::OnDriveRemoved(wchar_t letter) {
   ZEM_FUNCTION_TAG(L"{7FE4BA09-5882-4DFE-9C3D-371297FDDA70}");
+  removedDrives_.fetch_or(1u << (uint32_t(letter - 1) % 32));
   RemovePath(letter);
   const std::string drive = DriveTextUtf8(letter);
   queue_.RemoveDrive(drive);
-  rg_Zemlok_ShuJuKu::RemoveDriveEntry(engine_.Database(), zem::Utf8ToUtf16(drive));
+  // The entry stays as it is (a walked drive's journal 0, a journal drive's
+  // position of its last applied change): the start that finds the drive
+  // again walks or resumes it. Its rows stay searchable meanwhile.
   if (engine_.HasEventHandler(kEventDriveRemoved)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_分区被移除");
     engine_.RaiseEvent(kEventDriveRemoved, drive.c_str(), nullptr);

@@ -166,6 +166,7 @@ class rg_WenJianTongBuGengXinQi {
   double lastCompaction_ = 0, lastDriveCheck_ = 0;
   std::atomic<bool> destroying_{false};
   std::atomic<bool> stoppedFromSyncThread_{false};
+  std::atomic<uint32_t> removedDrives_{0};  // drive bits reported removed, until seen, watched or stopped
   std::atomic<uint32_t> failedDrives_{0};  // drive bits (A = bit 0) waiting for RetryFailedDrives  // StopAll ran on the sync thread
   std::atomic<intptr_t> syncThreadGone_{0};  // the sync thread's handle on itself
 };

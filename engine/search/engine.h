@@ -259,6 +259,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   void SetSearchRunner(std::unique_ptr<SearchRunner> runner);
   void SetChangeTracker(std::unique_ptr<ChangeTracker> tracker) { syncUpdater_ = std::move(tracker); }
   void SetDriveIndexer(std::unique_ptr<DriveIndexer> indexer) { indexer_ = std::move(indexer); }
+  // Starts a rescan's watch-arming thread, detached (null: std::thread). It
+  // throws std::system_error when no thread can be started.
+  void SetArmingThreadStarter(std::function<void(std::function<void()>)> start) { startArming_ = std::move(start); }
   // Installed for every engine of the DLL (InstallEngineServices); an engine
   // made without them watches and walks no drive.
   ChangeTracker& Tracker() { return *syncUpdater_; }
@@ -468,6 +471,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   std::shared_ptr<WorkerStandby> standby_ = std::make_shared<WorkerStandby>();
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe* driveProbe_ = nullptr;
   std::function<EngineResult*()> resultFactory_;
+  std::function<void(std::function<void()>)> startArming_;
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;
   std::unique_ptr<DriveIndexer> indexer_;

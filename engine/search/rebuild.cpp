@@ -9,7 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/database/changes/changes.h"
 #include "engine/database/orders/default_order.h"
@@ -167,31 +169,34 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
   std::vector<Text> entries;
   for (Text entry; PopScanPath(entry);) entries.push_back(entry);
   std::vector<wchar_t> letters;
+  // Decided drive by drive: those that cannot be walked aside are rebuilt
+  // in place once the others are merged.
+  std::vector<Text> inPlace;
   const uint32_t enumerated = enumerateAside_.exchange(0);
   auto enumeratedAside = [&](wchar_t letter) { return ((enumerated >> (letter - L'A')) & 1) != 0; };
-  bool aside = !entries.empty();
-  if (aside && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
-                             zem::LockReport::RaiseEvent)) {
+  if (!entries.empty() && lock.ReadLock(0, L"7C1E5A92-3D08-4B6F-A2E4-9F0B8D61C357", zem::LockPriority::Priority,
+                                        zem::LockReport::RaiseEvent)) {
     for (const Text& entry : entries) {
       const wchar_t letter = DriveLetterOfEntry(entry);
       const uint32_t type = letter ? indexer_->DriveType(letter) : 0;
       // The drives a rebuild walks: removable, network, and fixed or RAM
-      // drives that are not NTFS; only those that have rows already.
+      // drives that are not NTFS; only those that have rows already. A
+      // drive marked to be read aside is read aside whatever the others are.
       const bool walkedType = type == kDriveRemovable || type == kDriveRemote ||
                               (IsIndexableDriveType(type) && indexer_->FileSystemName(letter) != L"NTFS") ||
                               (IsIndexableDriveType(type) && enumeratedAside(letter));
       if (!walkedType || FindDriveRoot(database, letter) < 0) {
-        aside = false;
-        break;
+        inPlace.push_back(entry);
+        continue;
       }
       if (std::find(letters.begin(), letters.end(), letter) == letters.end()) letters.push_back(letter);
     }
     lock.ReadUnlock();
   } else {
-    aside = false;
+    inPlace = entries;
   }
-  if (!aside) {
-    for (const Text& entry : entries) PushScanPath(entry);
+  if (letters.empty()) {
+    for (const Text& entry : inPlace) PushScanPath(entry);
     return 0;
   }
   // Not busy meanwhile: queries, path reads and plug-in calls are answered
@@ -201,6 +206,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     const wchar_t letter = letters[i];
     auto requeueRest = [&](size_t from) {
       for (size_t j = from; j < letters.size(); ++j) PushScanPath(Text(1, letters[j]) + L":");
+      for (const Text& entry : inPlace) PushScanPath(entry);
     };
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0) {
       requeueRest(i);
@@ -278,6 +284,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     }
     staged.push_back(std::move(drive));
   }
+  for (const Text& entry : inPlace) PushScanPath(entry);
   return 1;
 }
 
@@ -302,7 +309,7 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     armingWatches_.fetch_sub(1);
     return false;
   }
-  std::thread([this, arm, tracker, letter, fromNowOnly] {
+  auto body = [this, arm, tracker, letter, fromNowOnly] {
     const Text started = tracker->AddPath(letter, 0, 0);
     bool givenUp = false;
     {
@@ -320,7 +327,16 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     }
     // The engine may be gone after this (Shutdown waits for it).
     armingWatches_.fetch_sub(1);
-  }).detach();
+  };
+  try {
+    if (startArming_) startArming_(std::move(body));
+    else std::thread(std::move(body)).detach();
+  } catch (const std::system_error&) {
+    // No thread to arm it: walked unwatched, its entry given back at the merge.
+    armingWatches_.fetch_sub(1);
+    answer = kWatchFailed;
+    return true;
+  }
   std::unique_lock<std::mutex> l(arm->mutex);
   while (!arm->done) {
     // Left to end alone: a watch it starts watches the rows the drive keeps.
@@ -421,10 +437,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     PauseTracking(0);
     return false;
   }
-  // Walked aside with nothing staged (every root unlistable): no row changed,
-  // so the results stay as they are.
   const bool walkedAside = aside > 0;
-  const bool merged = !staged.empty();
   bool treeChanged = false;
   for (const auto& drive : staged) treeChanged |= drive->match.treeVersion != database.TreeVersion();
   if (!walkedAside) {
@@ -531,11 +544,14 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     }
   }
   scanDriveLetter.store(0);
+  // Walked aside with no drive merged or rebuilt (every root unlistable): no
+  // row changed, so the results stay as they are.
+  const bool changed = walked > 0;
   {
     zem::ScopedTiming timed(timingTable, nodes.resultOrderRebuild, timing);
     if (walkedAside) {
       // The results were never cleared: each keeps its own sort, as after a load.
-      if (merged) ResortResultsInTheirOrder();
+      if (changed) ResortResultsInTheirOrder();
     } else {
       const bool noRating = database.KnownFieldIndex(rg_Zemlok_ShuJuKu::kKnownRating) < 0;
       std::lock_guard<std::recursive_mutex> g(registryMutex);
@@ -547,7 +563,7 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
   {
     std::lock_guard<std::recursive_mutex> g(registryMutex);
     for (EngineResult* r : results)
-      if (!walkedAside || (merged && !QueryAgainAfterRescan(r))) RefreshResultsAfterRebuild(r);
+      if (!walkedAside || (changed && !QueryAgainAfterRescan(r))) RefreshResultsAfterRebuild(r);
   }
   lock.WriteUnlock();
   state.store(kStateIdle);

@@ -26,7 +26,8 @@ if(ZEM_HAVE_DEPS AND BUILD_TESTING)
   add_executable(engine_search_wired_watch_tests
     tests/services_watch_test.cpp
     $<TARGET_OBJECTS:zem_engine_resources>)
-  target_link_libraries(engine_search_wired_watch_tests PRIVATE zem_api_wiring zem_search_testing zem_gtest_main)
+  target_link_libraries(engine_search_wired_watch_tests PRIVATE zem_api_wiring zem_search_testing zem_changes_testing
+                        zem_gtest_main)
   gtest_discover_tests(engine_search_wired_watch_tests
     TEST_PREFIX engine.search.
     DISCOVERY_MODE PRE_TEST

@@ -86,6 +86,11 @@ int32_t __stdcall OnScanProgress(void*, zem_engine*, const char* drive, int32_t 
 
 void __stdcall OnScanStopped(void*, zem_engine*, int32_t) { g_indexing.store(false); }
 
+// On the sync thread, no engine lock held: only logged.
+void __stdcall OnDriveRemoved(void*, zem_engine*, const char* drive) {
+  ZemDebugLog("drive-removed %s", drive ? drive : "");
+}
+
 void __stdcall OnAllDrivesDone(void*, zem_engine* engine, uint32_t elapsedMs) {
   g_indexing.store(false);
   auto* m = new ZemScanDoneMsg{zem_db_GetFileCount(engine), static_cast<int32_t>(elapsedMs)};
@@ -128,6 +133,7 @@ void ZemRegisterEngineCallbacks(zem_engine* engine) {
   zem_SetCallback(engine, 4, reinterpret_cast<void*>(&OnScanProgress), nullptr);
   zem_SetCallback(engine, 5, reinterpret_cast<void*>(&OnAllDrivesDone), nullptr);
   zem_SetCallback(engine, 6, reinterpret_cast<void*>(&OnScanStopped), nullptr);
+  zem_SetCallback(engine, 17, reinterpret_cast<void*>(&OnDriveRemoved), nullptr);
   for (int type : {10, 11, 13, 12}) zem_SetCallback(engine, type, reinterpret_cast<void*>(&OnFileChanged), nullptr);
 }
 

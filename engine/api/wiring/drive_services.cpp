@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "engine/changes/sync_updater.h"
 #include "engine/indexing/mft/ntfs_enumerator.h"
@@ -15,7 +16,9 @@ namespace {
 
 class SyncChangeTracker final : public ChangeTracker {
  public:
-  explicit SyncChangeTracker(rg_WenJianSouSuoLei& engine) : updater_(engine) {}
+  SyncChangeTracker(rg_WenJianSouSuoLei& engine, rg_Zemlok_WenJianGengXin::SyncClock* clock,
+                    rg_TolvarMoKuai_USN::JournalOpener opener)
+      : updater_(engine, clock, nullptr, std::move(opener)) {}
 
   // A recorded journal resumes from its position; (0, 0) starts from now.
   zem::Text AddPath(wchar_t letter, int64_t journalId, int64_t startUsn) override {
@@ -84,8 +87,10 @@ class VolumeDriveIndexer final : public DriveIndexer {
 
 }  // namespace
 
-std::unique_ptr<ChangeTracker> MakeSyncChangeTracker(rg_WenJianSouSuoLei& engine) {
-  return std::make_unique<SyncChangeTracker>(engine);
+std::unique_ptr<ChangeTracker> MakeSyncChangeTracker(rg_WenJianSouSuoLei& engine,
+                                                     rg_Zemlok_WenJianGengXin::SyncClock* clock,
+                                                     rg_TolvarMoKuai_USN::JournalOpener opener) {
+  return std::make_unique<SyncChangeTracker>(engine, clock, std::move(opener));
 }
 
 std::unique_ptr<DriveIndexer> MakeVolumeDriveIndexer() { return std::make_unique<VolumeDriveIndexer>(); }

@@ -5,11 +5,15 @@
 #pragma once
 #include <memory>
 
+#include "engine/changes/usn_watcher.h"
 #include "engine/search/rebuild.h"
 
 namespace rg_Zemlok_WenJianSouSuo {
 
-std::unique_ptr<ChangeTracker> MakeSyncChangeTracker(rg_WenJianSouSuoLei& engine);
+// clock null: the system clock; opener null: the real volumes.
+std::unique_ptr<ChangeTracker> MakeSyncChangeTracker(rg_WenJianSouSuoLei& engine,
+                                                     rg_Zemlok_WenJianGengXin::SyncClock* clock = nullptr,
+                                                     rg_TolvarMoKuai_USN::JournalOpener opener = nullptr);
 std::unique_ptr<DriveIndexer> MakeVolumeDriveIndexer();
 
 }  // namespace rg_Zemlok_WenJianSouSuo

@@ -251,22 +251,42 @@ TEST_F(UpdaterTest, AJournalErrorGivesUpTheLockWhenItsWatcherIsStopped) {
   EXPECT_EQ(engine.rebuilds, 0);
 }
 
-TEST_F(UpdaterTest, RemovedDrivesRaiseEvent17AndKeepTheirRows) {
-  Write([&] { AddFile("a.txt", root, 101); });
+// A removed drive loses its watch and queued changes once, and keeps its
+// rows and its entry with the saved position, for the start that finds it
+// again to resume it; it is reported again when it goes away again.
+TEST_F(UpdaterTest, RemovedDrivesRaiseEvent17AndKeepTheirRowsAndEntry) {
+  Write([&] {
+    AddFile("a.txt", root, 101);
+    rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(engine.db, L"C:", 1);
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine.db, L"C:", 700);
+  });
+  ASSERT_EQ(updater->AddPath(L'C', 1, 700, false), L"成功");
   engine.Record(kEventDriveRemoved);
   updater->Queue().PushHardLinkChanged(L'C', View(Rec(1, 5, L"x", 0)));
+  const uint32_t present = engine.probe.bits;
   engine.probe.bits = 1u << 4;
   engine.state = 4;
   EXPECT_EQ(updater->CheckRemovedDrives(), 0) << "only while the engine is idle";
   engine.state = 0;
   EXPECT_EQ(updater->CheckRemovedDrives(), 1);
-  const auto events = engine.Events(kEventDriveRemoved);
+  auto events = engine.Events(kEventDriveRemoved);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "C:");
-  EXPECT_TRUE(rg_Zemlok_ShuJuKu::GetDriveLetters(engine.db).empty());
+  EXPECT_EQ(updater->WatcherCount(), 0);
   EXPECT_EQ(updater->Queue().Count(), 0);
   EXPECT_GE(IdOf("C:\\a.txt"), 0);
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine.db), zem::TextArray{L"C:"});
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(engine.db, L"C:"), 1);
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnNumber(engine.db, L"C:"), 700);
+  EXPECT_EQ(updater->CheckRemovedDrives(), 0) << "reported once while it stays away";
+  EXPECT_EQ(engine.Events(kEventDriveRemoved).size(), 1u);
+  engine.probe.bits = present;
   EXPECT_EQ(updater->CheckRemovedDrives(), 0);
+  engine.probe.bits = 1u << 4;
+  EXPECT_EQ(updater->CheckRemovedDrives(), 1) << "back and gone again";
+  updater->StopAll();
+  EXPECT_EQ(updater->CheckRemovedDrives(), 1) << "reported again by the next run";
+  EXPECT_EQ(engine.Events(kEventDriveRemoved).size(), 3u);
 }
 
 TEST_F(UpdaterTest, StopAllRaisesEvent15OnlyWhenSomethingRan) {

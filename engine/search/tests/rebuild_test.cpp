@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "engine/api/api_frame.h"
@@ -1316,6 +1317,42 @@ TEST_F(WalkedRescan, AnExitAsAWatchIsAboutToBeArmedStartsNoArming) {
   EXPECT_EQ(IdsByPath(), firstIds);
 }
 
+// No thread can be started to arm Y:'s watch (out of resources): Y: is
+// walked unwatched and merged, keeps its entry (journal 0: walked again at
+// the next start), and the exit waits for no arming that never began.
+TEST_F(WalkedRescan, AnArmingThreadThatCannotBeStartedLeavesTheDriveWalkedUnwatched) {
+  WalkThenScript(4, L"NTFS");
+  const auto entries = DriveEntries();
+  engine->SetArmingThreadStarter([](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  const size_t mark = tracker->Calls().size();
+  bool scanned = false;
+  EXPECT_NO_THROW(scanned = RunRebuild({L"Y:"}, 0));
+  EXPECT_TRUE(scanned);
+  EXPECT_EQ(IdsByPath().count("Y:\\new\\n.txt"), 1u) << "merged";
+  EXPECT_EQ(IdsByPath().at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
+  auto unwatched = entries;
+  unwatched["Y:"] = {0, 0};
+  EXPECT_EQ(DriveEntries(), unwatched) << "Y: kept, to be walked again at the next start";
+  const auto calls = tracker->Calls();
+  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), "add Y 0 0"), 0);
+  auto exited = std::make_shared<std::atomic<bool>>(false);
+  rg_WenJianSouSuoLei* e = engine;
+  std::thread exiting([e, exited] {
+    e->Shutdown();
+    exited->store(true);
+  });
+  if (!WaitUntil([&] { return exited->load(); }, 5000)) {
+    // Left running with its engine: the process ends after the test.
+    exiting.detach();
+    rg_Zemlok_API::UnregisterEngine(engine);
+    engine = nullptr;
+    FAIL() << "the exit waits for an arming thread that was never started";
+  }
+  exiting.join();
+}
+
 // At a load, a share whose root does not answer (its check waits for the
 // network time-out) holds neither the table nor the searches: a search is
 // answered meanwhile, and the share keeps its rows and its entry.
@@ -1402,23 +1439,91 @@ TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
 // their answers, the rows their ids, the drive its entry.
+// With Q: queued by zem_db_ScanPath during Y:'s walk, the same pass
+// rebuilds Q: in place under new ids: the results are sorted and queried
+// again over them.
 TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
-  WalkThenScript(4, L"NTFS");
-  drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
-  drives->drives[L'Y'].rootUnlisted = true;
-  LoggingResult *bySize = nullptr, *query = nullptr;
-  ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
-  const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
+  for (const bool qQueued : {false, true}) {
+    SCOPED_TRACE(qQueued ? "Q: queued during the walk" : "nothing else");
+    Renew();
+    WalkThenScript(4, L"NTFS");
+    drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
+    drives->drives[L'Y'].rootUnlisted = true;
+    LoggingResult *bySize = nullptr, *query = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
+    const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
+    if (qQueued) {
+      drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
+      tracker->beforeAnswer = [this](wchar_t letter) {
+        // Refused as "rebuild running", its drive left queued.
+        if (letter == L'Y') EXPECT_EQ(zem_db_ScanPath(api, R"(["Q:"])", 1), 0);
+      };
+    }
+    recorder.Clear();
+    // On the rebuild thread, as the load's rescan.
+    engine->PushScanPath(L"Y:");
+    ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }))
+        << "the rescan is done";
+    tracker->beforeAnswer = nullptr;
+    ASSERT_TRUE(Answered(bySize) && Answered(query));
+    EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
+    EXPECT_FALSE(bySize->SortAscending());
+    EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+    EXPECT_EQ(recorder.Count(5), 1);
+    const auto ids = IdsByPath();
+    if (!qQueued) {
+      EXPECT_EQ(bySize->Ids(), sizeIds);
+      EXPECT_EQ(query->Ids(), queryIds);
+      EXPECT_EQ(ids, firstIds);
+      continue;
+    }
+    ASSERT_TRUE(ids.count("Q:\\keep-q.txt")) << "Q: rebuilt";
+    EXPECT_NE(ids.at("Q:\\q.txt"), firstIds.at("Q:\\q.txt"));
+    const std::vector<int32_t> sorted = bySize->Ids();
+    std::set<int32_t> shown(sorted.begin(), sorted.end()), live;
+    for (const auto& [path, id] : ids) live.insert(id);
+    EXPECT_EQ(shown, live) << "every row, by its id now";
+    std::vector<int32_t> found = query->Ids();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int32_t>{ids.at("Y:\\keep.txt"), ids.at("Q:\\keep-q.txt")}));
+  }
+}
+
+// A drive of the load's rescan that cannot be walked aside (Z:, recorded
+// FAT32 and walked, is an NTFS disk now) is rebuilt in place after the
+// others merge: X:, whose journal could not be resumed, is still read aside
+// and keeps its ids, alias and score.
+TEST_F(WalkedRescan, ADriveThatCannotGoAsideLeavesTheOthersOfTheLoadsRescanAside) {
+  AddUserFields();
+  drives->drives[L'X'] = {3, L"NTFS", {"x.txt", "xdir\\", "xdir\\x2.txt"}};
+  drives->drives[L'Z'] = {3, L"FAT32", {"z.txt"}};
+  tracker->folderDrives = {L'Z'};
+  ASSERT_TRUE(RunRebuild({L"X:", L"Z:"}, 1));
+  const auto ids = IdsByPath();
+  const zem::FileId x = ids.at("X:\\x.txt");
+  ASSERT_EQ(zem_db_SetAlias(api, x, "xa"), 1);
+  const int rated = zem_db_AllRating(api, x, 10);
+  ASSERT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{0, 0}));
+  drives->drives[L'Z'] = {3, L"NTFS", {"z.txt", "znew.txt"}};
+  tracker->folderDrives.clear();
+  drives->drives[L'X'].files.push_back("xnew.txt");
+  const size_t walks = drives->Calls().size();
   recorder.Clear();
-  ASSERT_TRUE(RunRebuild({L"Y:"}, 0));
-  ASSERT_TRUE(Answered(bySize) && Answered(query));
-  EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
-  EXPECT_FALSE(bySize->SortAscending());
-  EXPECT_EQ(bySize->Ids(), sizeIds);
-  EXPECT_EQ(query->Ids(), queryIds);
-  EXPECT_EQ(IdsByPath(), firstIds);
-  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
-  EXPECT_EQ(recorder.Count(5), 1) << "the rescan is done";
+  ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+  ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }));
+  const std::vector<std::string> calls = drives->Calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + std::min(walks, calls.size()), calls.end()),
+            (std::vector<std::string>{"enum X aside", "enum Z"}));
+  EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+  EXPECT_EQ(zem_db_GetRating(api, x), rated);
+  const auto now = IdsByPath();
+  for (const char* kept : {"X:", "X:\\x.txt", "X:\\xdir", "X:\\xdir\\x2.txt"})
+    EXPECT_EQ(now.at(kept), ids.at(kept)) << kept;
+  EXPECT_TRUE(now.count("X:\\xnew.txt") && now.count("Z:\\znew.txt"));
+  EXPECT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{1000 + 'Z', 5000 + 'Z'})) << "Z: watched by its journal";
+  ExpectDefaultOrderComplete();
+  ExpectNameCountsExact();
 }
 
 }  // namespace

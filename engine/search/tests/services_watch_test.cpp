@@ -5,8 +5,11 @@
 // the start.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
+#include "engine/changes/testing/scripted_usn_journal.h"
 #include "engine/database/changes/changes.h"
 #include "engine/database/changes/drive_entries.h"
 #include "engine/database/index_file/index_file.h"
@@ -250,6 +253,152 @@ TEST_F(WatchedFolderDrive, ARescanWhileTrackingRunsKeepsTheDriveWatched) {
   EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"W:"}));
   WriteText(L"W:\\after-rescan.txt", "2");
   EXPECT_TRUE(WaitUntil([&] { return Id("W:\\after-rescan.txt") >= 0; }, 15000)) << Rows();
+}
+
+// W: (walked) and V: (a journal drive, NTFS by the probe, read through a
+// scripted journal) each hidden from the drive list while hidden is set.
+class AwayDrivesProbe : public FolderDriveProbe {
+ public:
+  uint32_t DriveType(wchar_t letter) const override { return letter == L'V' ? 3 : FolderDriveProbe::DriveType(letter); }
+  zem::Text FileSystemName(wchar_t letter) const override {
+    return letter == L'V' ? L"NTFS" : FolderDriveProbe::FileSystemName(letter);
+  }
+  uint32_t LogicalDriveBits() const override {
+    const uint32_t mine = (1u << (L'W' - L'A')) | (1u << (L'V' - L'A'));
+    return hidden.load() ? FolderDriveProbe::LogicalDriveBits() & ~mine : FolderDriveProbe::LogicalDriveBits() | mine;
+  }
+  bool Present(wchar_t letter) const { return (LogicalDriveBits() >> (letter - L'A')) & 1; }
+  std::atomic<bool> hidden{false};
+};
+
+// The probe's answers, and a root reachable only while its letter is listed.
+class AwayDrivesIndexer : public ProbeDriveIndexer {
+ public:
+  explicit AwayDrivesIndexer(const AwayDrivesProbe& probe) : ProbeDriveIndexer(probe), away_(probe) {}
+  bool RootReachable(wchar_t letter) override {
+    return away_.Present(letter) && (letter == L'V' || ProbeDriveIndexer::RootReachable(letter));
+  }
+  bool Elevated() override { return true; }
+
+ private:
+  const AwayDrivesProbe& away_;
+};
+
+// The system clock, moved on when told: the sync thread's drive check comes
+// at once instead of after three seconds.
+class AdvancedClock : public rg_Zemlok_WenJianGengXin::SyncClock {
+ public:
+  double OleNow() override { return System().OleNow() + double(ms_.load()) / 86400000.0; }
+  int64_t TickMs() override { return System().TickMs(); }
+  int64_t StampNs() override { return System().StampNs() + ms_.load() * 1000000; }
+  void SleepMs(double ms) override { System().SleepMs(ms); }
+  void Advance(int64_t ms) { ms_.fetch_add(ms); }
+
+ private:
+  static SyncClock& System() { return rg_Zemlok_WenJianGengXin::SystemSyncClock(); }
+  std::atomic<int64_t> ms_{0};
+};
+
+// A walked drive and a journal drive away at one start, for longer than the
+// sync thread's drive check, keep their entries through that start's save:
+// the next start that finds them walks the walked one again (a file made
+// meanwhile found, the unchanged rows keeping their ids) and resumes the
+// journal one from its saved position.
+TEST(DrivesAwayAtAStart, AreWalkedOrResumedByTheNextStartThatFindsThem) {
+  ASSERT_NE(GetFileAttributesW(L"W:\\"), INVALID_FILE_ATTRIBUTES) << "the fixture maps W: to a folder";
+  zem::SetMessageBoxRecording(true);
+  zem::TakeRecordedMessageBoxes();
+  AwayDrivesProbe probe;
+  AdvancedClock clock;
+  std::mutex mutex;
+  std::vector<rg_TolvarMoKuai_USN::ScriptedUsnJournal*> vJournals;
+  auto make = [&] {
+    auto* engine = new rg_WenJianSouSuoLei();
+    rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+    engine->SetDriveProbe(&probe);
+    engine->SetDriveIndexer(std::make_unique<AwayDrivesIndexer>(probe));
+    engine->SetChangeTracker(rg_Zemlok_WenJianSouSuo::MakeSyncChangeTracker(*engine, &clock, [&](wchar_t letter) {
+      auto j = std::make_unique<rg_TolvarMoKuai_USN::ScriptedUsnJournal>();
+      j->data = {1, 100, 1000, 0, 0, 0, 0};
+      std::lock_guard<std::mutex> g(mutex);
+      if (letter == L'V') vJournals.push_back(j.get());
+      return std::unique_ptr<rg_TolvarMoKuai_USN::UsnJournal>(std::move(j));
+    }));
+    engine->lock.WriteLock();
+    for (const wchar_t* f : {L"文件大小", L"修改时间", L"文件属性"}) engine->database.AddField(f, L"");
+    engine->database.ResetFieldTable();
+    engine->lock.WriteUnlock();
+    return engine;
+  };
+  auto find = [](rg_WenJianSouSuoLei* engine, const std::string& path) {
+    if (!engine->lock.ReadLock(0, L"test")) return FileId(-1);
+    const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
+    engine->lock.ReadUnlock();
+    return id;
+  };
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring index = std::wstring(temp) + L"tolvar-drives-away.db";
+  WriteText(L"W:\\kept.txt", "1");
+
+  // Built: W: walked, V: recorded at journal 1, position 500.
+  rg_WenJianSouSuoLei* first = make();
+  first->PushScanPath(L"W:");
+  ASSERT_EQ(first->RequestRebuild(nullptr, 0, 0), 1);
+  const FileId kept = find(first, "W:\\kept.txt");
+  ASSERT_GE(kept, 0);
+  first->lock.WriteLock();
+  const int32_t name = first->database.NameStore().FindOrAddName({"V:", 2});
+  rg_Zemlok_ShuJuKu::AddRow(first->database, name, -1, 0, 255, 0, 45000.0, 45000.0, 45000.0, 0x10, 0);
+  rg_Zemlok_ShuJuKu::AddDriveEntry(first->database, L"V:");
+  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(first->database, L"V:", 1);
+  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(first->database, L"V:", 500);
+  first->lock.WriteUnlock();
+  ASSERT_TRUE(rg_Zemlok_WenJianSouSuo::testing::SaveIndexFile(*first, index));
+  rg_WenJianSouSuoLei::Destroy(first);
+
+  // Away at the next start, past the sync thread's drive check (twice).
+  probe.hidden = true;
+  rg_WenJianSouSuoLei* away = make();
+  rg_Zemlok_WenJianSouSuo::testing::EngineEventRecorder removed;
+  removed.Install(*away, {17});
+  ASSERT_EQ(away->LoadDatabase(index), 0);
+  for (int i = 0; i < 20 && removed.Count(17) < 2; ++i) {
+    clock.Advance(4000);
+    WaitUntil([&] { return removed.Count(17) == 2; }, 250);
+  }
+  ASSERT_EQ(removed.Count(17), 2) << "both drives reported removed";
+  clock.Advance(4000);
+  Sleep(50);
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(away->database), (zem::TextArray{L"W:", L"V:"}));
+  EXPECT_GE(find(away, "W:\\kept.txt"), 0) << "searchable while away";
+  ASSERT_TRUE(rg_Zemlok_WenJianSouSuo::testing::SaveIndexFile(*away, index));
+  rg_WenJianSouSuoLei::Destroy(away);
+
+  // Back, with a file made meanwhile.
+  probe.hidden = false;
+  WriteText(L"W:\\made-while-away.txt", "2");
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    vJournals.clear();
+  }
+  rg_WenJianSouSuoLei* back = make();
+  ASSERT_EQ(back->LoadDatabase(index), 0);
+  EXPECT_TRUE(WaitUntil([&] { return find(back, "W:\\made-while-away.txt") >= 0; }, 15000)) << "W: walked again";
+  EXPECT_TRUE(WaitUntil([&] { return !back->rebuildThread.IsRunning(); }));
+  EXPECT_EQ(find(back, "W:\\kept.txt"), kept);
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(back->database).size(), 2u);
+  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(back->database, L"V:"), 1);
+  {
+    std::lock_guard<std::mutex> g(mutex);
+    ASSERT_EQ(vJournals.size(), 1u) << "V: resumed at the load";
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !vJournals[0]->Requests().empty(); }));
+  EXPECT_EQ(vJournals[0]->Requests()[0].StartUsn, 500) << "from its saved position";
+  rg_WenJianSouSuoLei::Destroy(back);
+  DeleteFileW(L"W:\\kept.txt");
+  DeleteFileW(L"W:\\made-while-away.txt");
+  DeleteFileW(index.c_str());
 }
 
 // Walks the drive, then makes a file before the rebuild ends: the watch

@@ -142,9 +142,15 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
   ASSERT_FALSE(saved.empty()) << ReadAll(LogPath());
   EXPECT_EQ(saved.size(), built.size());
   DeleteFileW(LogPath().c_str());
-  // Y:'s folder is gone at the third start (Wine then reports no root): the
-  // load keeps its rows and walks nothing.
+  // Y: is gone at the third start, its folder and its letter (a share not
+  // mapped yet, a disk left at home): the load keeps its rows and walks
+  // nothing, and the sync thread's drive check (every 3 s while idle) finds
+  // the letter missing before the exit saves the index.
+  wchar_t yTarget[512] = {};
+  ASSERT_GT(QueryDosDeviceW(L"Y:", yTarget, 512), 0u);
   ASSERT_TRUE(MoveFileW((Dir() + L"\\y").c_str(), (Dir() + L"\\y-away").c_str()));
+  ASSERT_TRUE(DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Y:", nullptr));
+  ASSERT_EQ(GetLogicalDrives() & (1u << ('Y' - 'A')), 0u) << "Y:'s letter gone";
   Program third;
   ASSERT_TRUE(third.Start(L""));
   ASSERT_TRUE(WaitForLog("index-ready loaded", kStartMs, &log)) << log;
@@ -152,10 +158,30 @@ TEST_F(E2E, FirstStartBuildsTheIndexTypingNarrowsAndTheSavedIndexLoadsNextTime) 
   int loaded = 0;
   sscanf(log.c_str() + log.rfind("index-ready loaded files=") + 25, "%d", &loaded);
   EXPECT_EQ(loaded, files);
+  ASSERT_TRUE(WaitForLog("drive-removed Y:", 10000, &log)) << log;
   EXPECT_EQ(Exit(third, FindMain(third.Id())), 0);
   log = ReadAll(LogPath());
   EXPECT_EQ(log.find("scan-drive Y"), std::string::npos) << log;
   EXPECT_EQ(log.find("index-load failed"), std::string::npos) << log;
+  EXPECT_EQ(CountInLog("index-save ok"), 1) << log;
+
+  // Back at the fourth start, with a file made while it was away: the load
+  // walks Y: again and the file is in the index.
+  ASSERT_TRUE(DefineDosDeviceW(DDD_RAW_TARGET_PATH, L"Y:", yTarget));
+  ASSERT_TRUE(MoveFileW((Dir() + L"\\y-away").c_str(), (Dir() + L"\\y").c_str()));
+  {
+    std::ofstream made((Dir() + L"\\y\\made-while-away.txt").c_str());
+    made << "back";
+  }
+  DeleteFileW(LogPath().c_str());
+  Program fourth;
+  ASSERT_TRUE(fourth.Start(L""));
+  ASSERT_TRUE(WaitForLog("index-ready scan", kStartMs, &log)) << log;
+  EXPECT_NE(log.find("scan-drive Y"), std::string::npos) << log;
+  int walked = 0;
+  sscanf(log.c_str() + log.rfind("index-ready scan files=") + 23, "%d", &walked);
+  EXPECT_EQ(walked, files + 1) << "the file made while Y: was away";
+  // Ended with the case (the third start's exit is the one looked at).
 }
 
 // The machine id the index file records (the prefix's MachineGuid).
