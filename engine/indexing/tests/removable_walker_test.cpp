@@ -179,7 +179,12 @@ TEST_F(RemovableWalker, TheWalkGivesTheRowsOfTheCallbackWalk) {
     EXPECT_EQ(db.GetAttributes(id), reference.GetAttributes(id));
     EXPECT_EQ(db.GetCreateDate(id), reference.GetCreateDate(id));
     EXPECT_EQ(db.GetModifyDate(id), reference.GetModifyDate(id));
-    EXPECT_EQ(db.GetAccessDate(id), reference.GetAccessDate(id));
+    // Listing a folder can move its access time on the host's file system:
+    // the second walk may see a later one.
+    if (reference.GetAttributes(id) & FILE_ATTRIBUTE_DIRECTORY)
+      EXPECT_LE(db.GetAccessDate(id), reference.GetAccessDate(id));
+    else
+      EXPECT_EQ(db.GetAccessDate(id), reference.GetAccessDate(id));
   }
 
   const zem::ScanTimingNodes& n = ix::ScanTiming();
