@@ -217,6 +217,11 @@ TEST(Query, TheDiagnosticsFileIsNotWrittenThroughALink) {
   DeleteFileW(diag.c_str());
   WriteFileText(outside, "kept\n");
   ASSERT_TRUE(CreateHardLinkW(diag.c_str(), outside.c_str(), nullptr)) << GetLastError();
+  // A failed assertion must not leave the link for the cases after this one.
+  struct Unlink {
+    std::wstring a, b;
+    ~Unlink() { DeleteFileW(a.c_str()), DeleteFileW(b.c_str()); }
+  } unlink{diag, outside};
   {
     Host host(EngineScript("{}", nullptr));
     ASSERT_TRUE(host.WaitFor("loop\n")) << host.Out();
