@@ -78,6 +78,70 @@ after = conn.getresponse()
 check(first.status == 401 and refusal.startswith(b'{"jsonrpc":"2.0","id":41,"error":') and after.status == 200 and
       b'"plugin":"agentgate"' in after.read(), f"POST /mcp refused with its id, then the connection goes on: {refusal[:200]}")
 conn.close()
+
+# A reply sent before the body is read whole ends the connection, whatever
+# the body holds: a body that is itself a request (with the token, and no
+# Origin) is never served. Each head is answered before its body is sent.
+inner = b"GET /stats HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Token: %s\r\n\r\n" % (PORT, TOKEN.encode())
+
+
+def reply_then_body(head, body):
+    """Every byte that came back after the head, then after the body; and
+    whether the connection then ended (its close or a reset)."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+    got, closed = b"", False
+    try:
+        s.sendall(head)
+        while b"\r\n\r\n" not in got:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+        try:
+            s.sendall(body)
+        except OSError:
+            pass
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                closed = True
+                break
+            got += chunk
+    except ConnectionError:
+        closed = True
+    except OSError:
+        pass
+    s.close()
+    return got, closed
+
+
+def post_head(path, headers):
+    return (b"POST %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % (path, PORT) +
+            b"".join(b"%s: %s\r\n" % (k.encode(), v.encode()) for k, v in headers.items()) + b"\r\n")
+
+
+evil = {"X-Token": TOKEN, "Origin": "http://evil.example", "Content-Type": "application/json"}
+first_read = 4096  # the library's read buffer: what is past it stays in the socket
+long_head = post_head(b"/search", dict(evil, **{"Content-Length": "70000"}))
+early = [
+    # name, head, body, status
+    ("a refused POST whose body begins with a request", long_head,
+     inner + b"x" * (70000 - len(inner)), 403),
+    ("the request right after the first read", long_head + b" " * (first_read - len(long_head)),
+     inner + b"x" * (70000 - (first_read - len(long_head)) - len(inner)), 403),
+    ("a chunked body", post_head(b"/search", dict(evil, **{"Transfer-Encoding": "chunked"})),
+     inner + b"0\r\n\r\n", 403),
+    ("POST /mcp over 64 KiB", post_head(b"/mcp", {"Content-Type": "application/json", "Content-Length": "70000"}),
+     inner + b"x" * (70000 - len(inner)), 401),
+    ("POST /mcp whose short body came late", post_head(b"/mcp", {"Content-Type": "application/json",
+                                                                 "Content-Length": str(len(inner))}), inner, 401),
+]
+for name, head, body, status in early:
+    got, closed = reply_then_body(head, body)
+    check(got.count(b"HTTP/1.1 ") == 1 and status_of(got) == status and b"Connection: close" in got and
+          "文件总数".encode() not in got and closed,
+          f"{name}: one {status}, then the connection ends: {got[:300].decode('utf-8', 'replace')} (closed {closed})")
+
 st, got, _ = request("GET", "/ping")
 check(st == 200, "keep-alive /ping still works")
 finish()
