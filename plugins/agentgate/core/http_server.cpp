@@ -99,8 +99,25 @@ bool ShortBodyDeclared(const httplib::Request& req) {
 // library then reads nothing more on that connection: the rest of the body
 // is never taken for the next request.
 bool DeclaresBody(const httplib::Request& req) {
-  return req.has_header("Transfer-Encoding") ||
+  return req.has_header("Transfer-Encoding") || req.get_header_value_count("Content-Length") > 1 ||
          (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+// Whether the library reads the body the head declares. It reads that of
+// these methods only, a DELETE's only with a Content-Length, a chunked one
+// only as "chunked" alone, and takes a length that is not a number for 0.
+bool LibraryReadsBody(const httplib::Request& req) {
+  const std::string& m = req.method;
+  if (m != "POST" && m != "DELETE" && m != "PUT" && m != "PATCH") return false;
+  const bool length = req.has_header("Content-Length");
+  if (m == "DELETE" && !length) return false;
+  if (req.has_header("Transfer-Encoding"))
+    return req.get_header_value_count("Transfer-Encoding") == 1 &&
+           httplib::detail::is_chunked_transfer_encoding(req.headers);
+  if (!length) return true;  // read to the close
+  const std::string value = req.get_header_value("Content-Length");
+  return req.get_header_value_count("Content-Length") == 1 && !value.empty() &&
+         value.find_first_not_of("0123456789") == std::string::npos;
 }
 
 void CloseAfterReply(httplib::Response& res) {
@@ -128,9 +145,7 @@ void Configure(httplib::Server& s) {
       NoLengthMeansNoBody(req);
       HttpReply r;
       if (!PreRoute(ViewOf(req), &r)) {
-        // The library reads the body of these methods only.
-        const std::string& m = req.method;
-        if (body && m != "POST" && m != "DELETE" && m != "PUT" && m != "PATCH") CloseAfterReply(res);
+        if (body && !LibraryReadsBody(req)) CloseAfterReply(res);
         return httplib::Server::HandlerResponse::Unhandled;
       }
       // The route refuses it again once the body is in, with the id.

@@ -85,6 +85,9 @@ conn.close()
 inner = b"GET /stats HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Token: %s\r\n\r\n" % (PORT, TOKEN.encode())
 
 
+CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"  # the library's, before the head is routed
+
+
 def reply_then_body(head, body):
     """Every byte that came back after the head, then after the body; and
     whether the connection then ended (its close or a reset)."""
@@ -92,7 +95,7 @@ def reply_then_body(head, body):
     got, closed = b"", False
     try:
         s.sendall(head)
-        while b"\r\n\r\n" not in got:
+        while b"\r\n\r\n" not in got.replace(CONTINUE, b""):
             chunk = s.recv(65536)
             if not chunk:
                 break
@@ -115,8 +118,8 @@ def reply_then_body(head, body):
     return got, closed
 
 
-def post_head(path, headers):
-    return (b"POST %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % (path, PORT) +
+def post_head(path, headers, method=b"POST", host=b"127.0.0.1:%d" % PORT):
+    return (b"%s %s HTTP/1.1\r\nHost: %s\r\n" % (method, path, host) +
             b"".join(b"%s: %s\r\n" % (k.encode(), v.encode()) for k, v in headers.items()) + b"\r\n")
 
 
@@ -133,13 +136,42 @@ early = [
      inner + b"0\r\n\r\n", 403),
     ("POST /mcp over 64 KiB", post_head(b"/mcp", {"Content-Type": "application/json", "Content-Length": "70000"}),
      inner + b"x" * (70000 - len(inner)), 401),
+    ("a refused Host", post_head(b"/search", {"X-Token": TOKEN, "Content-Length": "70000"}, host=b"evil.example"),
+     inner + b"x" * (70000 - len(inner)), 403),
+    ("a refused POST that expects 100-continue", post_head(b"/search", dict(evil, **{"Content-Length": "70000",
+                                                                                    "Expect": "100-continue"})),
+     inner + b"x" * (70000 - len(inner)), 403),
+    ("POST /ping with a body", post_head(b"/ping", {"Content-Length": str(len(inner))}), inner, 200),
+    # The library reads no body of a GET, nor of a DELETE without a length,
+    # and reads a length that is not a number as 0: answered, the body is left.
+    ("a GET with a body", post_head(b"/nothing", {"X-Token": TOKEN, "Content-Length": str(len(inner))}, b"GET"),
+     inner, 404),
+    ("a chunked DELETE", post_head(b"/mcp", {"X-Token": TOKEN, "Transfer-Encoding": "chunked"}, b"DELETE"),
+     inner, 405),
+    ("a Content-Length that is not a number", post_head(b"/api", {"X-Token": TOKEN, "Content-Length": "x"}),
+     inner, 200),
+    ("two Content-Length headers", post_head(b"/api", {"X-Token": TOKEN, "Content-Length": "0",
+                                                      "content-length": str(len(inner))}), inner, 200),
+    # Refused by the library before the body is read.
+    ("a Range that does not read", post_head(b"/api", {"X-Token": TOKEN, "Range": "bytes=x",
+                                                       "Content-Length": str(len(inner))}), inner, 416),
+    # A request line past the line limit is not answered (-1): the library's
+    # 414 is never reached.
+    ("a request line too long", post_head(b"/" + b"a" * 9000, {"X-Token": TOKEN, "Content-Length": str(len(inner))},
+                                          b"GET"), inner, -1),
     ("POST /mcp whose short body came late", post_head(b"/mcp", {"Content-Type": "application/json",
                                                                  "Content-Length": str(len(inner))}), inner, 401),
 ]
 for name, head, body, status in early:
     got, closed = reply_then_body(head, body)
-    check(got.count(b"HTTP/1.1 ") == 1 and status_of(got) == status and b"Connection: close" in got and
-          "文件总数".encode() not in got and closed,
+    got = got.replace(CONTINUE, b"", 1)
+    # Nothing past the one reply's declared length.
+    reply_head, _, rest = got.partition(b"\r\n\r\n")
+    length = next((int(line.split(b":", 1)[1]) for line in reply_head.split(b"\r\n")
+                   if line.lower().startswith(b"content-length:")), 0)
+    one = got == b"" if status == -1 else (b"\r\nConnection: close\r\n" in reply_head + b"\r\n" and
+                                             len(rest) == length)
+    check(status_of(got) == status and one and closed,
           f"{name}: one {status}, then the connection ends: {got[:300].decode('utf-8', 'replace')} (closed {closed})")
 
 st, got, _ = request("GET", "/ping")
