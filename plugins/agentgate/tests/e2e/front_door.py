@@ -161,6 +161,11 @@ early = [
                                           b"GET"), inner, -1),
     ("POST /mcp whose short body came late", post_head(b"/mcp", {"Content-Type": "application/json",
                                                                  "Content-Length": str(len(inner))}), inner, 401),
+    # A chunk whose data is not followed by its line end is a bad body, not
+    # one read whole: what follows it is not the next request.
+    ("a chunk longer than its size line", post_head(b"/search", {"X-Token": TOKEN, "Transfer-Encoding": "chunked",
+                                                                 "Content-Type": "application/json"}) + b"2\r\n{}}\r\n",
+     inner, 400),
 ]
 for name, head, body, status in early:
     got, closed = reply_then_body(head, body)
@@ -173,6 +178,54 @@ for name, head, body, status in early:
                                              len(rest) == length)
     check(status_of(got) == status and one and closed,
           f"{name}: one {status}, then the connection ends: {got[:300].decode('utf-8', 'replace')} (closed {closed})")
+
+
+# A reply to a request read whole keeps the connection: the next request on
+# the same socket is answered.
+def one_reply(s):
+    got = b""
+    while b"\r\n\r\n" not in got:
+        chunk = s.recv(65536)
+        if not chunk:
+            return got
+        got += chunk
+    head, _, rest = got.partition(b"\r\n\r\n")
+    length = next((int(line.split(b":", 1)[1]) for line in head.split(b"\r\n")
+                   if line.lower().startswith(b"content-length:")), 0)
+    while len(rest) < length:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        rest += chunk
+    return head + b"\r\n\r\n" + rest
+
+
+call = b'{"jsonrpc":"2.0","id":7,"method":"ping"}'
+search = b'{"\xe6\x9d\xa1\xe4\xbb\xb6":"x"}'  # 条件
+chunked_search = b"%x\r\n%s\r\n0\r\n\r\n" % (len(search), search)
+read_whole = [
+    ("POST /mcp", post_head(b"/mcp", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                      "Content-Length": str(len(call))}) + call, 200),
+    ("POST /search", post_head(b"/search", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                            "Content-Length": str(len(search))}) + search, 200),
+    ("a chunked POST /search", post_head(b"/search", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                                      "Transfer-Encoding": "chunked"}) + chunked_search, 200),
+    ("POST /mcp refused with its body read", post_head(b"/mcp", {"Content-Type": "application/json",
+                                                                 "Content-Length": str(len(call))}) + call, 401),
+]
+s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+try:
+    for name, req, status in read_whole:
+        s.sendall(req)
+        got = one_reply(s)
+        check(status_of(got) == status and b"\r\nConnection: close\r\n" not in got.partition(b"\r\n\r\n")[0] + b"\r\n",
+              f"{name} keeps the connection: {got[:300].decode('utf-8', 'replace')}")
+    s.sendall(b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % PORT)
+    got = one_reply(s)
+    check(status_of(got) == 200, "then /ping on the same connection: " + got[:300].decode("utf-8", "replace"))
+except OSError as e:
+    check(False, f"requests read whole on one connection: {e}")
+s.close()
 
 st, got, _ = request("GET", "/ping")
 check(st == 200, "keep-alive /ping still works")
