@@ -111,8 +111,10 @@ bool LibraryReadsBody(const httplib::Request& req) {
   if (m != "POST" && m != "DELETE" && m != "PUT" && m != "PATCH") return false;
   const bool length = req.has_header("Content-Length");
   if (m == "DELETE" && !length) return false;
+  // Chunked with a length as well: the two may frame it differently, and the
+  // connection is not trusted past the reply.
   if (req.has_header("Transfer-Encoding"))
-    return req.get_header_value_count("Transfer-Encoding") == 1 &&
+    return !length && req.get_header_value_count("Transfer-Encoding") == 1 &&
            httplib::detail::is_chunked_transfer_encoding(req.headers);
   if (!length) return true;  // read to the close
   const std::string value = req.get_header_value("Content-Length");

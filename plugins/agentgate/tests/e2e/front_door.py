@@ -166,6 +166,9 @@ early = [
     ("a chunk longer than its size line", post_head(b"/search", {"X-Token": TOKEN, "Transfer-Encoding": "chunked",
                                                                  "Content-Type": "application/json"}) + b"2\r\n{}}\r\n",
      inner, 400),
+    ("a chunked body that gives a length too", post_head(b"/search", {
+        "X-Token": TOKEN, "Transfer-Encoding": "chunked", "Content-Length": "5",
+        "Content-Type": "application/json"}) + b"0\r\n\r\n", inner, 400),
 ]
 for name, head, body, status in early:
     got, closed = reply_then_body(head, body)
