@@ -258,7 +258,7 @@ typedef int32_t (*ZemExt_LangsList_Fn)(ZemPluginHandle* h, char* buf, int32_t le
 typedef uint64_t (*ZemExt_WindowResult_Fn)(ZemPluginHandle* h, ZemWindowToken token);
 /* 22 "drag.lastPaths": paths out, count out -> end tick of the last file drag, 0 before one or on a failed check; paths valid until the next call; UI. */
 typedef uint32_t (*ZemExt_DragLastPaths_Fn)(ZemPluginHandle* h, const wchar_t* const** paths, int32_t* count);
-/* 23 "config.get": buf, len -> the caller's own configuration as JSON, protected values in the clear; any thread. */
+/* 23 "config.get": buf, len -> the caller's own configuration as JSON, protected values in the clear, -6 the stored file is there but does not read; any thread. */
 typedef int32_t (*ZemExt_ConfigGet_Fn)(ZemPluginHandle* h, char* buf, int32_t len);
 /* 24 "config.set": JSON object of the caller's schema keys (strings, booleans, whole numbers), all checked first -> 0, -5 unknown key, -6 write failed; any thread. */
 typedef int32_t (*ZemExt_ConfigSet_Fn)(ZemPluginHandle* h, const char* json);

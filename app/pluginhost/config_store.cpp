@@ -83,12 +83,14 @@ std::string KeysJson(const std::vector<std::wstring>& keys) {
 
 }  // namespace
 
-void ZemPluginConfigLoad(const ZemPluginRecord& record, std::vector<ZemWStrPair>* pairs) {
+bool ZemPluginConfigLoad(const ZemPluginRecord& record, std::vector<ZemWStrPair>* pairs) {
   ZemPluginConfigLockEnter();
   CacheEntry& e = EntryOf(record.id);
   LoadLocked(record, e);
   *pairs = e.pairs;
+  const bool loaded = e.loaded;
   ZemPluginConfigLockLeave();
+  return loaded;
 }
 
 void ZemPluginConfigCacheClear() {
@@ -243,9 +245,10 @@ std::string ZemPluginConfigJson(int32_t index) {
   return r ? ZemPluginConfigJsonOf(*r) : "{}";
 }
 
-std::string ZemPluginConfigJsonOf(const ZemPluginRecord& record) {
+std::string ZemPluginConfigJsonOf(const ZemPluginRecord& record, bool* read) {
   std::vector<ZemWStrPair> pairs;
-  ZemPluginConfigLoad(record, &pairs);
+  const bool loaded = ZemPluginConfigLoad(record, &pairs);
+  if (read) *read = loaded;
   std::vector<ZemWStrPair> out;
   for (const ZemPluginConfigEntry& e : record.manifest.config) {
     if (StoresNothing(e.kind) || e.key.empty()) continue;

@@ -15,7 +15,8 @@ struct ZemPluginConfigChange {
   std::wstring value;
 };
 
-void ZemPluginConfigLoad(const ZemPluginRecord& record, std::vector<ZemWStrPair>* pairs);
+// False (and no pairs) while the file is there but does not read.
+bool ZemPluginConfigLoad(const ZemPluginRecord& record, std::vector<ZemWStrPair>* pairs);
 void ZemPluginConfigCacheClear();
 const ZemPluginConfigEntry* ZemPluginConfigEntryAt(int32_t index, int32_t entry);
 int32_t ZemPluginConfigEntryIndex(int32_t index, const std::wstring& key);
@@ -28,7 +29,9 @@ bool ZemPluginConfigWrite(int32_t index, const std::vector<ZemPluginConfigChange
 // another plug-in meanwhile.
 bool ZemPluginConfigWriteOf(const ZemPluginRecord& record, const std::vector<ZemPluginConfigChange>& changes,
                             std::wstring* error);
-std::string ZemPluginConfigJsonOf(const ZemPluginRecord& record);
+// With `read`, false there when the file is there but does not read (the
+// text then holds the defaults).
+std::string ZemPluginConfigJsonOf(const ZemPluginRecord& record, bool* read = nullptr);
 bool ZemPluginConfigSetFromUi(int32_t index, int32_t entry, const std::wstring& value, std::wstring* error);
 void ZemPluginConfigNotify(int32_t index, const std::vector<std::wstring>& keys);
 std::string ZemPluginConfigJson(int32_t index);

@@ -31,7 +31,13 @@ int32_t CallerRecord(ZemPluginHandle* h, ZemPluginRecord* out) {
 int32_t ConfigGet(ZemPluginHandle* h, char* buf, int32_t len) {
   ZemPluginRecord self;
   if (int32_t c = CallerRecord(h, &self)) return c;
-  return ZemCopyOut(buf, len, ZemPluginConfigJsonOf(self));
+  // A file there that does not read (another program holds it) is not
+  // answered with the defaults: the plug-in would run on values the user
+  // did not choose.
+  bool read = false;
+  const std::string json = ZemPluginConfigJsonOf(self, &read);
+  if (!read) return -6;
+  return ZemCopyOut(buf, len, json);
 }
 
 int32_t ConfigSet(ZemPluginHandle* h, const char* json) {

@@ -8,6 +8,7 @@
 #include "app/pluginhost/extensions.h"
 #include "app/pluginhost/tests/plugin_fixture.h"
 #include "app/base/program_utils.h"
+#include "app/base/win32.h"
 
 namespace {
 
@@ -53,6 +54,19 @@ TEST_F(Extensions, NamesMatchExactlyAndOnlyAHandleIsNeeded) {
   EXPECT_EQ(reinterpret_cast<void*>(get_), api->GetExtensionApi(&copy, "config.get"));
   EXPECT_EQ(get_(&copy, nullptr, 0), -1);
   EXPECT_EQ(set_(&copy, "{\"on\":true}"), -1);
+}
+
+// A stored file that another program holds is not answered with the
+// defaults: the plug-in would run on values the user did not choose.
+TEST_F(Extensions, ConfigGetFailsWhileTheStoredFileDoesNotReadThenGivesItsValues) {
+  const std::wstring path = plugins_ + L"\\a\\data\\配置";
+  WriteBytes(path, R"({"on":"0","n":"9"})");
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(get_(h_, nullptr, 0), -6);
+  EXPECT_EQ(Get(), "code -6");
+  CloseHandle(held);
+  EXPECT_EQ(Get(), R"({"n":"9","on":"0","t":""})");
 }
 
 TEST_F(Extensions, ConfigSetChecksEveryMemberBeforeAnyIsWritten) {

@@ -95,6 +95,37 @@ bool ShortBodyDeclared(const httplib::Request& req) {
   return std::stoull(length) <= kRefusedBodyLimit;
 }
 
+// A reply sent before the request's body is read whole says so, and the
+// library then reads nothing more on that connection: the rest of the body
+// is never taken for the next request.
+bool DeclaresBody(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") || req.get_header_value_count("Content-Length") > 1 ||
+         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+// Whether the library reads the body the head declares. It reads that of
+// these methods only, a DELETE's only with a Content-Length, a chunked one
+// only as "chunked" alone, and takes a length that is not a number for 0.
+bool LibraryReadsBody(const httplib::Request& req) {
+  const std::string& m = req.method;
+  if (m != "POST" && m != "DELETE" && m != "PUT" && m != "PATCH") return false;
+  const bool length = req.has_header("Content-Length");
+  if (m == "DELETE" && !length) return false;
+  // Chunked with a length as well: the two may frame it differently, and the
+  // connection is not trusted past the reply.
+  if (req.has_header("Transfer-Encoding"))
+    return !length && req.get_header_value_count("Transfer-Encoding") == 1 &&
+           httplib::detail::is_chunked_transfer_encoding(req.headers);
+  if (!length) return true;  // read to the close
+  const std::string value = req.get_header_value("Content-Length");
+  return req.get_header_value_count("Content-Length") == 1 && !value.empty() &&
+         value.find_first_not_of("0123456789") == std::string::npos;
+}
+
+void CloseAfterReply(httplib::Response& res) {
+  if (res.get_header_value("Connection") != "close") res.set_header("Connection", "close");
+}
+
 // The body is then read under the head's deadline (the library's own limit
 // is per read, and a trickle meets it forever); the next head re-arms it.
 void LimitBodyTime() {
@@ -111,25 +142,25 @@ void Configure(httplib::Server& s) {
   s.set_keep_alive_max_count(kKeepAliveRequests);
   s.set_socket_options(ListenerOptions);
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    const bool body = DeclaresBody(req);
     try {
       NoLengthMeansNoBody(req);
       HttpReply r;
-      if (!PreRoute(ViewOf(req), &r)) return httplib::Server::HandlerResponse::Unhandled;
+      if (!PreRoute(ViewOf(req), &r)) {
+        if (body && !LibraryReadsBody(req)) CloseAfterReply(res);
+        return httplib::Server::HandlerResponse::Unhandled;
+      }
       // The route refuses it again once the body is in, with the id.
       if (FrontDoorAfterBody(req.method, req.path) && ShortBodyDeclared(req)) {
         LimitBodyTime();
         return httplib::Server::HandlerResponse::Unhandled;
       }
       Apply(r, res);
-      // Answered before the body was read: what is left of it must not be
-      // taken for the next request on this connection.
-      bool bodyLeft = req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0";
-      if (bodyLeft || req.has_header("Transfer-Encoding")) {
-        res.set_header("Connection", "close");
-      }
     } catch (...) {
       InternalError(res);
     }
+    // Answered before the body was read.
+    if (body) CloseAfterReply(res);
     return httplib::Server::HandlerResponse::Handled;
   });
   s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
@@ -139,17 +170,20 @@ void Configure(httplib::Server& s) {
       r.body = res.body;
       r.contentType = res.get_header_value("Content-Type");
       if (!r.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+      // The library's own refusal (a body too long, cut, late or badly
+      // framed) may leave some of the body unread.
+      if (DeclaresBody(req)) CloseAfterReply(res);
       // A refused body that did not come in time is refused, not called bad
-      // HTTP; its rest is not read as the next request.
+      // HTTP.
       if (FrontDoorAfterBody(req.method, req.path) && PreRoute(ViewOf(req), &r)) {
         Apply(r, res);
-        res.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
       }
       FillErrorBody(ViewOf(req), &r);
       Apply(r, res);
     } catch (...) {
       InternalError(res);
+      if (DeclaresBody(req)) CloseAfterReply(res);
     }
     return httplib::Server::HandlerResponse::Handled;
   }));

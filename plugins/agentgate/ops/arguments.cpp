@@ -179,7 +179,7 @@ std::string LimitClampedJson(const LimitRecord& limit) {
          "或让用户在 设置-插件-MCP 服务 调高上限\"}";
 }
 
-bool SelectsOnlyStar(const std::string& s) {
+bool SelectsStar(const std::string& s) {
   size_t i = 0, n = s.size();
   auto skip = [&] {
     for (;;) {
@@ -197,18 +197,48 @@ bool SelectsOnlyStar(const std::string& s) {
   auto word = [&] {
     skip();
     size_t start = i;
-    while (i < n && (IsAsciiLetter(s[i]) || s[i] == '_')) ++i;
+    while (i < n && (IsAsciiLetter(s[i]) || s[i] == '_' || (i > start && s[i] >= '0' && s[i] <= '9'))) ++i;
     return Lower(s.substr(start, i - start));
   };
-  if (word() != "select") return false;
-  size_t before = i;
+  auto parens = [&] {
+    for (skip(); i < n && s[i] == '('; skip()) ++i;
+  };
+  parens();
   std::string w = word();
+  if (w == "with") {
+    // The main statement is the first SELECT or TABLE outside the WITH's
+    // parentheses, quotes and comments.
+    int depth = 0;
+    w.clear();
+    while (i < n) {
+      skip();
+      if (i >= n) break;
+      char c = s[i];
+      if (c == '\'' || c == '"') {
+        size_t end = s.find(c, i + 1);
+        i = end == std::string::npos ? n : end + 1;  // a doubled quote reads as two strings
+      } else if (c == '(') {
+        ++depth, ++i;
+      } else if (c == ')') {
+        --depth, ++i;
+      } else if (IsAsciiLetter(c) || c == '_') {
+        std::string next = word();
+        if (depth == 0 && (next == "select" || next == "table")) {
+          w = next;
+          break;
+        }
+      } else {
+        ++i;
+      }
+    }
+  }
+  if (w == "table") return true;
+  if (w != "select") return false;
+  size_t before = i;
+  w = word();
   if (w != "distinct" && w != "all") i = before;
   skip();
-  if (i >= n || s[i] != '*') return false;
-  ++i;
-  skip();
-  return i >= n || s[i] != ',';
+  return i < n && s[i] == '*';
 }
 
 bool HasDistinct(const std::string& s) {

@@ -62,9 +62,11 @@ std::string LimitClampedJson(const LimitRecord& limit);
 
 // Whether SQL text holds the keyword DISTINCT outside literals and comments.
 bool HasDistinct(const std::string& sql);
-// Whether the SQL selects `*` alone (after SELECT, DISTINCT or ALL;
-// comments and white space skipped): a query without output columns.
-bool SelectsOnlyStar(const std::string& sql);
+// Whether the engine runs the SQL as a star query, which names no output
+// columns: its main statement (past opening parentheses and a WITH clause)
+// is TABLE, or a SELECT whose first output is `*` (after DISTINCT or ALL).
+// Comments, white space, quoted text and a WITH's own select list are skipped.
+bool SelectsStar(const std::string& sql);
 // The time-out of a search: a negative or too large value is held at the cap.
 inline constexpr long long kMaxSearchTimeoutMs = 600000;
 uint32_t SearchTimeoutMs(long long requested);

@@ -295,10 +295,11 @@ int OpSearchFiles(const Args& args, std::string* out, std::string* err) {
     // The engine names the output columns of a query that found rows; a star
     // query (in any spelling: "*, Size", a WITH, TABLE) has none and leaves
     // its rows in items. Only a query that found nothing names no columns
-    // either way: its text then decides where the (empty) page is said to be.
+    // either way: its text then decides where the (empty) page is said to
+    // be, by the engine's own rule (SelectsStar).
     bool columns = zem_result_GetSQLFieldCount(r) > 0;
     dataInTable = aggregate || TableHoldsRows(table) || columns ||
-                  (type == kTypeSql && total == 0 && !SelectsOnlyStar(query));
+                  (type == kTypeSql && total == 0 && !SelectsStar(query));
   }
 
   long long end = offset > LLONG_MAX - limit.applied ? LLONG_MAX : offset + limit.applied;

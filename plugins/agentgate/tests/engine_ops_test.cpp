@@ -60,7 +60,8 @@ TEST(EngineOps, DistinctCountsOnlyOutsideLiteralsAndComments) {
   for (const Case& c : cases) EXPECT_EQ(HasDistinct(c.sql), c.found) << c.sql;
 }
 
-TEST(EngineOps, OnlyAStarAloneMeansNoOutputColumns) {
+// The engine's rule: the main statement's first output is the star.
+TEST(EngineOps, AStarFirstInTheMainStatementMeansNoOutputColumns) {
   struct Case {
     const char* sql;
     bool star;
@@ -71,13 +72,20 @@ TEST(EngineOps, OnlyAStarAloneMeansNoOutputColumns) {
       {"SELECT ALL * FROM alltable", true},
       {"SELECT *", true},
       {"SELECT FName FROM alltable WHERE FName = '*'", false},
-      {"SELECT *, FName FROM alltable", false},
+      {"SELECT *, FName FROM alltable", true},
+      {"TABLE alltable", true},
+      {"( (SELECT * FROM alltable))", true},
+      {"WITH c AS (SELECT FName FROM alltable) SELECT * FROM c", true},
+      {"with c1 as materialized (select * from alltable where FName = ')select') select FName from c1", false},
+      {"WITH \"select\" AS (SELECT * FROM alltable) -- select *\nTABLE \"select\"", true},
+      {"WITH c AS (SELECT * FROM alltable) SELECT FName, * FROM c", false},
+      {"SELECT FName, * FROM alltable", false},
       {"SELECT COUNT(*) FROM alltable", false},
       {"SELECT DISTINCT Ext FROM alltable", false},
       {"SELECTED * FROM alltable", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(SelectsOnlyStar(c.sql), c.star) << c.sql;
+  for (const Case& c : cases) EXPECT_EQ(SelectsStar(c.sql), c.star) << c.sql;
 }
 
 TEST(EngineOps, SearchTypeWords) {

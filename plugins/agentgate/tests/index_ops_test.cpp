@@ -208,11 +208,14 @@ TEST_F(IndexOps, SearchPagesAndAGroupedCountAgreeWithTheManifest) {
 // gives it no output columns) keeps its rows in items.
 TEST_F(IndexOps, TheSelectStarNoteShowsOnlyForAQueryWithoutOutputColumns) {
   const std::string starNote = "引擎这次没给表格行 (SQL 的 SELECT * 从来不给";
+  // A folder the index does not hold: a scope that finds nothing.
+  const std::string elsewhere = ",\"范围\":" + JsonQuote(WideToUtf8(FullPathW(L".")));
   struct Case {
     const char* query;
     bool starNote;
     long long rows;   // -1: no table
     long long items;  // entries in items
+    const char* more = "";  // further arguments
   } cases[] = {
       {"SELECT * FROM alltable WHERE FName LIKE '%.bin'", true, -1, 50},
       {"SELECT * FROM alltable WHERE FName = 'none such'", true, -1, 0},
@@ -223,11 +226,16 @@ TEST_F(IndexOps, TheSelectStarNoteShowsOnlyForAQueryWithoutOutputColumns) {
       {"WITH c AS (SELECT * FROM alltable WHERE FName LIKE '%.bin') SELECT * FROM c", true, -1, 50},
       {"(SELECT * FROM alltable WHERE FName LIKE '%.bin')", true, -1, 50},
       {"TABLE alltable", true, -1, 50},
+      // Found nothing: the same place as with rows.
+      {"SELECT *, Size FROM alltable WHERE FName = 'none such'", true, -1, 0},
+      {"WITH c AS (SELECT * FROM alltable WHERE FName = 'none such') SELECT * FROM c", true, -1, 0},
+      {"(SELECT * FROM alltable WHERE FName = 'none such')", true, -1, 0},
+      {"TABLE alltable", true, -1, 0, elsewhere.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     Reply r = Post(port(), "/search",
-                   "{\"条件\":" + JsonQuote(c.query) + ",\"类型\":\"sql\",\"表格\":true,\"条数\":50}");
+                   "{\"条件\":" + JsonQuote(c.query) + ",\"类型\":\"sql\",\"表格\":true,\"条数\":50" + c.more + "}");
     ASSERT_EQ(r.status, 200) << r.body.substr(0, 400);
     EXPECT_EQ(Str(r.json, "说明").rfind(starNote, 0) == 0, c.starNote) << Str(r.json, "说明");
     EXPECT_EQ(static_cast<long long>(At(r.json, "items").get<picojson::array>().size()), c.items);

@@ -179,26 +179,29 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
     const char* name;
     const char* file;  // null: no file; %P stands for the user's port
     bool hold;          // held without sharing during Init, released after
-    bool getFails;      // config.get answers an error code
+    int32_t getCode;    // config.get answers this error code (0: a text)
     const char* token;  // 令牌 as config.get gives it
     bool refused;
     const std::string* line;
     bool portRead;  // the user's port is read from config.get or the file
   } cases[] = {
-      {"token that cannot be unprotected", R"({"令牌":"enc:AAAA"})", false, false, "", true, &lost, true},
-      {"token typed with the prefix", "\xEF\xBB\xBF{\"令牌\":\"enc:abc\",\"端口\":\"17624\"}", false, false, "", true, &lost, true},
-      {"file held at start", R"({"令牌":"s"})", true, false, "", true, &unreadable, true},
-      {"file held, no token in it", R"({"允许界面操作":"0"})", true, false, "", true, &unreadable, true},
-      {"syntax error", R"({"令牌":"s",)", false, false, "", true, &unreadable, true},
-      {"config.get fails", R"({"令牌":"s","端口":"%P"})", false, true, "", true, &unreadable, true},
-      {"config.get fails, no file", nullptr, false, true, "", true, &unreadable, false},
+      {"token that cannot be unprotected", R"({"令牌":"enc:AAAA"})", false, 0, "", true, &lost, true},
+      {"token typed with the prefix", "\xEF\xBB\xBF{\"令牌\":\"enc:abc\",\"端口\":\"17624\"}", false, 0, "", true, &lost, true},
+      {"file held at start", R"({"令牌":"s"})", true, 0, "", true, &unreadable, true},
+      {"file held, no token in it", R"({"允许界面操作":"0"})", true, 0, "", true, &unreadable, true},
+      {"syntax error", R"({"令牌":"s",)", false, 0, "", true, &unreadable, true},
+      {"config.get fails", R"({"令牌":"s","端口":"%P"})", false, -4, "", true, &unreadable, true},
+      {"config.get fails, no file", nullptr, false, -4, "", true, &unreadable, false},
+      // The host's read of the file failed (held a moment), agentgate's own a
+      // moment later reads it: the user's choices are not known, not defaults.
+      {"the host's read fails, UI off", R"({"允许界面操作":"0","端口":"%P"})", false, -6, "", true, &unreadable, true},
       // Read and empty: no token is needed.
-      {"no file", nullptr, false, false, "", false, nullptr, true},
-      {"empty file", "", false, false, "", false, nullptr, true},
-      {"empty token", R"({"令牌":""})", false, false, "", false, nullptr, true},
-      {"readable token", R"({"令牌":"enc:AAAA"})", false, false, "s", false, nullptr, true},
+      {"no file", nullptr, false, 0, "", false, nullptr, true},
+      {"empty file", "", false, 0, "", false, nullptr, true},
+      {"empty token", R"({"令牌":""})", false, 0, "", false, nullptr, true},
+      {"readable token", R"({"令牌":"enc:AAAA"})", false, 0, "s", false, nullptr, true},
       // A token config.get gives needs no file.
-      {"readable token, file held", R"({"令牌":"enc:AAAA"})", true, false, "s", false, nullptr, true},
+      {"readable token, file held", R"({"令牌":"enc:AAAA"})", true, 0, "s", false, nullptr, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,8 +216,8 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
     if (c.hold) file.Hold();
     testing::EnsureDefaultEngine();
     testing::FakeHost host;
-    if (c.getFails)
-      host.SetConfigCode(-4);
+    if (c.getCode)
+      host.SetConfigCode(c.getCode);
     else
       host.SetConfig(testing::ConfigWithPort(port, std::string("\"令牌\":\"") + c.token + "\""));
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
@@ -230,6 +233,13 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
       // Saving a store that cannot be read starts from the page's values: the token must be typed again.
       EXPECT_NE(body.find(c.line == &lost ? "重新填写令牌" : "令牌要重新填写"), std::string::npos) << body;
       for (const char* given : {"s", "enc:AAAA", "enc:abc", ""}) EXPECT_EQ(StatsStatus(given), 401) << given;
+      HttpRequestView ui;  // a UI operation
+      ui.method = "POST";
+      ui.path = "/query";
+      ui.headers = {{"X-Action", "1"}};
+      HttpReply uiReply;
+      EXPECT_TRUE(PreRoute(ui, &uiReply));
+      EXPECT_EQ(uiReply.status, 401);
       EXPECT_EQ(Count(host.LogLines(), *c.line), 1);
       // Said where the gates are logged too.
       auto logs = host.LogLines();

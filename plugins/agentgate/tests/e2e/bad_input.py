@@ -53,7 +53,9 @@ def drain(s, until=b"}", timeout=30):
 
 
 reply, _ = post_length(8388609)
-check(status_of(reply) == 413 and body_of(reply) == too_big, "Content-Length 8388609: " + body_of(reply)[:200])
+# Refused by the library with some of the body unread: the connection ends.
+check(status_of(reply) == 413 and body_of(reply) == too_big and b"Connection: close" in reply,
+      "Content-Length 8388609: " + body_of(reply)[:200])
 check(ping_ok(), "/ping after the 413")
 
 # Chunked past 8 MiB.
@@ -67,7 +69,8 @@ try:
 except OSError:
     pass
 got = drain(s)
-check(status_of(got) == 413 and body_of(got) == too_big, "a chunked body past 8 MiB: " + body_of(got)[:200])
+check(status_of(got) == 413 and body_of(got) == too_big and b"Connection: close" in got and got.count(b"HTTP/1.1 ") == 1,
+      "a chunked body past 8 MiB: " + body_of(got)[:200])
 
 before = rss_kib()
 t = time.time()

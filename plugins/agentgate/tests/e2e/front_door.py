@@ -78,6 +78,158 @@ after = conn.getresponse()
 check(first.status == 401 and refusal.startswith(b'{"jsonrpc":"2.0","id":41,"error":') and after.status == 200 and
       b'"plugin":"agentgate"' in after.read(), f"POST /mcp refused with its id, then the connection goes on: {refusal[:200]}")
 conn.close()
+
+# A reply sent before the body is read whole ends the connection, whatever
+# the body holds: a body that is itself a request (with the token, and no
+# Origin) is never served. Each head is answered before its body is sent.
+inner = b"GET /stats HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nX-Token: %s\r\n\r\n" % (PORT, TOKEN.encode())
+
+
+CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"  # the library's, before the head is routed
+
+
+def reply_then_body(head, body):
+    """Every byte that came back after the head, then after the body; and
+    whether the connection then ended (its close or a reset)."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+    got, closed = b"", False
+    try:
+        s.sendall(head)
+        while b"\r\n\r\n" not in got.replace(CONTINUE, b""):
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            got += chunk
+        try:
+            s.sendall(body)
+        except OSError:
+            pass
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                closed = True
+                break
+            got += chunk
+    except ConnectionError:
+        closed = True
+    except OSError:
+        pass
+    s.close()
+    return got, closed
+
+
+def post_head(path, headers, method=b"POST", host=b"127.0.0.1:%d" % PORT):
+    return (b"%s %s HTTP/1.1\r\nHost: %s\r\n" % (method, path, host) +
+            b"".join(b"%s: %s\r\n" % (k.encode(), v.encode()) for k, v in headers.items()) + b"\r\n")
+
+
+evil = {"X-Token": TOKEN, "Origin": "http://evil.example", "Content-Type": "application/json"}
+first_read = 4096  # the library's read buffer: what is past it stays in the socket
+long_head = post_head(b"/search", dict(evil, **{"Content-Length": "70000"}))
+early = [
+    # name, head, body, status
+    ("a refused POST whose body begins with a request", long_head,
+     inner + b"x" * (70000 - len(inner)), 403),
+    ("the request right after the first read", long_head + b" " * (first_read - len(long_head)),
+     inner + b"x" * (70000 - (first_read - len(long_head)) - len(inner)), 403),
+    ("a chunked body", post_head(b"/search", dict(evil, **{"Transfer-Encoding": "chunked"})),
+     inner + b"0\r\n\r\n", 403),
+    ("POST /mcp over 64 KiB", post_head(b"/mcp", {"Content-Type": "application/json", "Content-Length": "70000"}),
+     inner + b"x" * (70000 - len(inner)), 401),
+    ("a refused Host", post_head(b"/search", {"X-Token": TOKEN, "Content-Length": "70000"}, host=b"evil.example"),
+     inner + b"x" * (70000 - len(inner)), 403),
+    ("a refused POST that expects 100-continue", post_head(b"/search", dict(evil, **{"Content-Length": "70000",
+                                                                                    "Expect": "100-continue"})),
+     inner + b"x" * (70000 - len(inner)), 403),
+    ("POST /ping with a body", post_head(b"/ping", {"Content-Length": str(len(inner))}), inner, 200),
+    # The library reads no body of a GET, nor of a DELETE without a length,
+    # and reads a length that is not a number as 0: answered, the body is left.
+    ("a GET with a body", post_head(b"/nothing", {"X-Token": TOKEN, "Content-Length": str(len(inner))}, b"GET"),
+     inner, 404),
+    ("a chunked DELETE", post_head(b"/mcp", {"X-Token": TOKEN, "Transfer-Encoding": "chunked"}, b"DELETE"),
+     inner, 405),
+    ("a Content-Length that is not a number", post_head(b"/api", {"X-Token": TOKEN, "Content-Length": "x"}),
+     inner, 200),
+    ("two Content-Length headers", post_head(b"/api", {"X-Token": TOKEN, "Content-Length": "0",
+                                                      "content-length": str(len(inner))}), inner, 200),
+    # Refused by the library before the body is read.
+    ("a Range that does not read", post_head(b"/api", {"X-Token": TOKEN, "Range": "bytes=x",
+                                                       "Content-Length": str(len(inner))}), inner, 416),
+    # A request line past the line limit is not answered (-1): the library's
+    # 414 is never reached.
+    ("a request line too long", post_head(b"/" + b"a" * 9000, {"X-Token": TOKEN, "Content-Length": str(len(inner))},
+                                          b"GET"), inner, -1),
+    ("POST /mcp whose short body came late", post_head(b"/mcp", {"Content-Type": "application/json",
+                                                                 "Content-Length": str(len(inner))}), inner, 401),
+    # A chunk whose data is not followed by its line end is a bad body, not
+    # one read whole: what follows it is not the next request.
+    ("a chunk longer than its size line", post_head(b"/search", {"X-Token": TOKEN, "Transfer-Encoding": "chunked",
+                                                                 "Content-Type": "application/json"}) + b"2\r\n{}}\r\n",
+     inner, 400),
+    ("a chunked body that gives a length too", post_head(b"/search", {
+        "X-Token": TOKEN, "Transfer-Encoding": "chunked", "Content-Length": "5",
+        "Content-Type": "application/json"}) + b"0\r\n\r\n", inner, 400),
+]
+for name, head, body, status in early:
+    got, closed = reply_then_body(head, body)
+    got = got.replace(CONTINUE, b"", 1)
+    # Nothing past the one reply's declared length.
+    reply_head, _, rest = got.partition(b"\r\n\r\n")
+    length = next((int(line.split(b":", 1)[1]) for line in reply_head.split(b"\r\n")
+                   if line.lower().startswith(b"content-length:")), 0)
+    one = got == b"" if status == -1 else (b"\r\nConnection: close\r\n" in reply_head + b"\r\n" and
+                                             len(rest) == length)
+    check(status_of(got) == status and one and closed,
+          f"{name}: one {status}, then the connection ends: {got[:300].decode('utf-8', 'replace')} (closed {closed})")
+
+
+# A reply to a request read whole keeps the connection: the next request on
+# the same socket is answered.
+def one_reply(s):
+    got = b""
+    while b"\r\n\r\n" not in got:
+        chunk = s.recv(65536)
+        if not chunk:
+            return got
+        got += chunk
+    head, _, rest = got.partition(b"\r\n\r\n")
+    length = next((int(line.split(b":", 1)[1]) for line in head.split(b"\r\n")
+                   if line.lower().startswith(b"content-length:")), 0)
+    while len(rest) < length:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        rest += chunk
+    return head + b"\r\n\r\n" + rest
+
+
+call = b'{"jsonrpc":"2.0","id":7,"method":"ping"}'
+search = b'{"\xe6\x9d\xa1\xe4\xbb\xb6":"x"}'  # 条件
+chunked_search = b"%x\r\n%s\r\n0\r\n\r\n" % (len(search), search)
+read_whole = [
+    ("POST /mcp", post_head(b"/mcp", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                      "Content-Length": str(len(call))}) + call, 200),
+    ("POST /search", post_head(b"/search", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                            "Content-Length": str(len(search))}) + search, 200),
+    ("a chunked POST /search", post_head(b"/search", {"X-Token": TOKEN, "Content-Type": "application/json",
+                                                      "Transfer-Encoding": "chunked"}) + chunked_search, 200),
+    ("POST /mcp refused with its body read", post_head(b"/mcp", {"Content-Type": "application/json",
+                                                                 "Content-Length": str(len(call))}) + call, 401),
+]
+s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+try:
+    for name, req, status in read_whole:
+        s.sendall(req)
+        got = one_reply(s)
+        check(status_of(got) == status and b"\r\nConnection: close\r\n" not in got.partition(b"\r\n\r\n")[0] + b"\r\n",
+              f"{name} keeps the connection: {got[:300].decode('utf-8', 'replace')}")
+    s.sendall(b"GET /ping HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % PORT)
+    got = one_reply(s)
+    check(status_of(got) == 200, "then /ping on the same connection: " + got[:300].decode("utf-8", "replace"))
+except OSError as e:
+    check(False, f"requests read whole on one connection: {e}")
+s.close()
+
 st, got, _ = request("GET", "/ping")
 check(st == 200, "keep-alive /ping still works")
 finish()
