@@ -184,6 +184,21 @@ class ProbeDriveIndexer : public rg_Zemlok_WenJianSouSuo::DriveIndexer {
 // A drive watched through the directory watcher has no journal to resume
 // from: a file made on it while the engine was not running is in the index
 // after the next load, because the load walks such a drive again.
+// The fields a saved index of the load cases holds.
+void AddLoadFields(rg_WenJianSouSuoLei& engine) {
+  engine.lock.WriteLock();
+  for (const wchar_t* f : {L"文件大小", L"修改时间", L"文件属性"}) engine.database.AddField(f, L"");
+  engine.database.ResetFieldTable();
+  engine.lock.WriteUnlock();
+}
+
+FileId FindRow(rg_WenJianSouSuoLei* engine, const std::string& path) {
+  if (!engine->lock.ReadLock(0, L"test")) return FileId(-1);
+  const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
+  engine->lock.ReadUnlock();
+  return id;
+}
+
 TEST(LoadedFolderDrive, FilesMadeWhileTheEngineWasClosedAreFoundAfterTheLoad) {
   ASSERT_NE(GetFileAttributesW(L"W:\\"), INVALID_FILE_ATTRIBUTES) << "the fixture maps W: to a folder";
   zem::SetMessageBoxRecording(true);
@@ -194,17 +209,8 @@ TEST(LoadedFolderDrive, FilesMadeWhileTheEngineWasClosedAreFoundAfterTheLoad) {
     rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
     engine->SetDriveProbe(&probe);
     engine->SetDriveIndexer(std::make_unique<ProbeDriveIndexer>(probe));
-    engine->lock.WriteLock();
-    for (const wchar_t* f : {L"文件大小", L"修改时间", L"文件属性"}) engine->database.AddField(f, L"");
-    engine->database.ResetFieldTable();
-    engine->lock.WriteUnlock();
+    AddLoadFields(*engine);
     return engine;
-  };
-  auto find = [](rg_WenJianSouSuoLei* engine, const std::string& path) {
-    if (!engine->lock.ReadLock(0, L"test")) return FileId(-1);
-    const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
-    engine->lock.ReadUnlock();
-    return id;
   };
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
@@ -215,7 +221,7 @@ TEST(LoadedFolderDrive, FilesMadeWhileTheEngineWasClosedAreFoundAfterTheLoad) {
   rg_WenJianSouSuoLei* first = make();
   first->PushScanPath(L"W:");
   ASSERT_EQ(first->RequestRebuild(nullptr, 0, 0), 1);
-  EXPECT_GE(find(first, "W:\\before-close.txt"), 0);
+  EXPECT_GE(FindRow(first, "W:\\before-close.txt"), 0);
   ASSERT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(first->database), (zem::TextArray{L"W:"}));
   EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(first->database, L"W:"), 0) << "a directory watch has no journal";
   {
@@ -232,9 +238,9 @@ TEST(LoadedFolderDrive, FilesMadeWhileTheEngineWasClosedAreFoundAfterTheLoad) {
   DeleteFileW(before.c_str());
   rg_WenJianSouSuoLei* second = make();
   EXPECT_EQ(second->LoadDatabase(index), 0);
-  EXPECT_TRUE(WaitUntil([&] { return find(second, "W:\\made-while-closed.txt") >= 0; }, 15000))
+  EXPECT_TRUE(WaitUntil([&] { return FindRow(second, "W:\\made-while-closed.txt") >= 0; }, 15000))
       << "a file made while the engine was closed";
-  EXPECT_TRUE(WaitUntil([&] { return find(second, "W:\\before-close.txt") < 0; }, 15000))
+  EXPECT_TRUE(WaitUntil([&] { return FindRow(second, "W:\\before-close.txt") < 0; }, 15000))
       << "a file deleted while the engine was closed";
   EXPECT_TRUE(WaitUntil([&] { return !second->rebuildThread.IsRunning(); }));
   rg_WenJianSouSuoLei::Destroy(second);
@@ -324,17 +330,8 @@ TEST(DrivesAwayAtAStart, AreWalkedOrResumedByTheNextStartThatFindsThem) {
       if (letter == L'V') vJournals.push_back(j.get());
       return std::unique_ptr<rg_TolvarMoKuai_USN::UsnJournal>(std::move(j));
     }));
-    engine->lock.WriteLock();
-    for (const wchar_t* f : {L"文件大小", L"修改时间", L"文件属性"}) engine->database.AddField(f, L"");
-    engine->database.ResetFieldTable();
-    engine->lock.WriteUnlock();
+    AddLoadFields(*engine);
     return engine;
-  };
-  auto find = [](rg_WenJianSouSuoLei* engine, const std::string& path) {
-    if (!engine->lock.ReadLock(0, L"test")) return FileId(-1);
-    const FileId id = engine->database.FindIdByPath(path.c_str(), int32_t(path.size()));
-    engine->lock.ReadUnlock();
-    return id;
   };
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
@@ -345,7 +342,7 @@ TEST(DrivesAwayAtAStart, AreWalkedOrResumedByTheNextStartThatFindsThem) {
   rg_WenJianSouSuoLei* first = make();
   first->PushScanPath(L"W:");
   ASSERT_EQ(first->RequestRebuild(nullptr, 0, 0), 1);
-  const FileId kept = find(first, "W:\\kept.txt");
+  const FileId kept = FindRow(first, "W:\\kept.txt");
   ASSERT_GE(kept, 0);
   first->lock.WriteLock();
   const int32_t name = first->database.NameStore().FindOrAddName({"V:", 2});
@@ -371,7 +368,7 @@ TEST(DrivesAwayAtAStart, AreWalkedOrResumedByTheNextStartThatFindsThem) {
   clock.Advance(4000);
   Sleep(50);
   EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(away->database), (zem::TextArray{L"W:", L"V:"}));
-  EXPECT_GE(find(away, "W:\\kept.txt"), 0) << "searchable while away";
+  EXPECT_GE(FindRow(away, "W:\\kept.txt"), 0) << "searchable while away";
   ASSERT_TRUE(rg_Zemlok_WenJianSouSuo::testing::SaveIndexFile(*away, index));
   rg_WenJianSouSuoLei::Destroy(away);
 
@@ -384,9 +381,9 @@ TEST(DrivesAwayAtAStart, AreWalkedOrResumedByTheNextStartThatFindsThem) {
   }
   rg_WenJianSouSuoLei* back = make();
   ASSERT_EQ(back->LoadDatabase(index), 0);
-  EXPECT_TRUE(WaitUntil([&] { return find(back, "W:\\made-while-away.txt") >= 0; }, 15000)) << "W: walked again";
+  EXPECT_TRUE(WaitUntil([&] { return FindRow(back, "W:\\made-while-away.txt") >= 0; }, 15000)) << "W: walked again";
   EXPECT_TRUE(WaitUntil([&] { return !back->rebuildThread.IsRunning(); }));
-  EXPECT_EQ(find(back, "W:\\kept.txt"), kept);
+  EXPECT_EQ(FindRow(back, "W:\\kept.txt"), kept);
   EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(back->database).size(), 2u);
   EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(back->database, L"V:"), 1);
   {
