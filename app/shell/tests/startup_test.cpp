@@ -573,3 +573,74 @@ TEST_F(IndexBuild, ARebuildTheEngineRefusesLeavesTheFileAndTheTable) {
   ZemSetIndexBuildCallsForTests(nullptr);
   DeleteFileW(ZemIndexPath().c_str());
 }
+
+// The engine answers the count 0 while it is busy (a rescan queued by the
+// load being prepared, or run in place): a loaded index keeps the status it
+// has until the engine-state tick reads the count, and never shows "ready"
+// with 0 files; a status that came meanwhile (the rescan's progress) stays,
+// and the rescan's end shows its count.
+namespace {
+int g_countAnswer = 0;
+int ScriptedCount() { return g_countAnswer; }
+}  // namespace
+
+using IndexReady = ShellTest;
+TEST_F(IndexReady, ACountTheBusyEngineRefusesAtTheLoadIsReadAtTheNextTick) {
+  RegisterMainWindowClass(L"ZemIndexReadyTest");
+  ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
+  ASSERT_NE(w, nullptr);
+  HWND h = CreateWindowExW(0, L"ZemIndexReadyTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(h, nullptr);
+  windows_.push_back(h);
+  ZemSetFileCountForTests(&ScriptedCount);
+  const std::wstring loading = L"状态栏.正在加载数据库", ready = L"状态栏.就绪索引";
+  const struct {
+    const char* what;
+    int slots;           // the loaded event's row slots
+    int atLoad;          // the count the engine answers at the loaded event
+    bool progress;       // the rescan's progress comes before the tick
+    int atTick;          // the count at the engine-state tick
+    std::wstring key;    // the status after the tick
+    std::wstring count;  // its count
+  } cases[] = {
+      {"answered at the load", 4321, 4321, false, 4321, ready, ZemFormatLargeCount(4321)},
+      {"busy at the load, answered at the tick", 4321, 0, false, 4321, ready, ZemFormatLargeCount(4321)},
+      {"busy at the load and at the tick", 4321, 0, false, 0, loading, L""},
+      {"busy at the load, the rescan's progress before the tick", 4321, 0, true, 4321, L"状态栏.正在扫描", L"Y"},
+      {"an empty index", 0, 0, false, 0, ready, ZemFormatLargeCount(0)},
+  };
+  for (const auto& c : cases) {
+    ZemSetStatusKey(w, loading.c_str());
+    g_countAnswer = c.atLoad;
+    SendMessageW(h, kZemWmDbLoaded, static_cast<WPARAM>(c.slots), 0);
+    if (c.atLoad == 0 && c.slots > 0) {
+      EXPECT_EQ(w->statusKey, loading) << c.what;
+    } else {
+      EXPECT_EQ(w->statusKey, ready) << c.what;
+      EXPECT_EQ(w->statusArgs[0], c.count) << c.what;
+    }
+    if (c.progress)
+      SendMessageW(h, kZemWmScanProgress, reinterpret_cast<WPARAM>(new ZemScanProgressMsg{'Y', 1, 4}), 0);
+    g_countAnswer = c.atTick;
+    SendMessageW(h, WM_TIMER, 1, 0);
+    EXPECT_EQ(w->statusKey, c.key) << c.what;
+    EXPECT_EQ(w->statusArgs[0], c.count) << c.what;
+    EXPECT_FALSE(w->statusKey == ready && w->statusArgs[0] == ZemFormatLargeCount(0) && c.slots > 0) << c.what;
+  }
+  // The rescan's end: its count, then the loaded event's with the engine idle.
+  g_countAnswer = 0;
+  ZemSetStatusKey(w, loading.c_str());
+  SendMessageW(h, kZemWmDbLoaded, 4321, 0);
+  SendMessageW(h, kZemWmScanProgress, reinterpret_cast<WPARAM>(new ZemScanProgressMsg{'Y', 2, 4}), 0);
+  SendMessageW(h, kZemWmScanDone, reinterpret_cast<WPARAM>(new ZemScanDoneMsg{4322, 80}), 0);
+  EXPECT_EQ(w->statusKey, L"状态栏.索引完成");
+  EXPECT_EQ(w->statusArgs[0], ZemFormatLargeCount(4322));
+  g_countAnswer = 4322;
+  SendMessageW(h, WM_TIMER, 1, 0);
+  EXPECT_EQ(w->statusKey, L"状态栏.索引完成") << "the tick keeps the scan's end";
+  SendMessageW(h, kZemWmDbLoaded, 4322, 0);
+  EXPECT_EQ(w->statusKey, ready);
+  EXPECT_EQ(w->statusArgs[0], ZemFormatLargeCount(4322));
+  ZemSetFileCountForTests(nullptr);
+}

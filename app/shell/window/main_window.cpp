@@ -76,6 +76,23 @@ std::wstring g_scanLabel;
 int32_t g_scanProcessed = 0, g_scanTotal = 0;
 std::wstring g_indexStatus;
 
+// The count of the index: the engine's unless a test serves it.
+int (*g_fileCountForTests)() = nullptr;
+int IndexFileCount() {
+  if (g_fileCountForTests) return g_fileCountForTests();
+  zem_engine* e = ZemEngine();
+  return e ? zem_db_GetFileCount(e) : 0;
+}
+
+// A loaded index whose count the engine did not answer yet (it answers 0
+// while a rescan is prepared or runs in place): the window and the status
+// it kept, which the count replaces once answered unless another came since.
+struct ReadyWait {
+  HWND hwnd = nullptr;
+  std::wstring key, args[2];
+};
+ReadyWait g_readyWait;
+
 // ---- Creation and destruction ----
 
 std::vector<ZemWindowHooks>& WindowHooks();
@@ -340,17 +357,46 @@ void OnScanDone(ZemSearchWindow* w, const ZemScanDoneMsg& m) {
   ZemRequeryAll();
 }
 
-void OnDbLoaded(ZemSearchWindow* w) {
-  ZemIndexReady().store(true);
-  ZemEnsureResultAll();
-  ZemLoadUserData();
-  int files = ZemEngine() ? zem_db_GetFileCount(ZemEngine()) : 0;
+void ShowReadyCount(ZemSearchWindow* w, int files) {
   ZemSetStatusKey(w, L"状态栏.就绪索引", ZemFormatLargeCount(files));
   // After a scan the engine reports the loaded index too: the scan's text stays.
   if (g_indexStatus.empty()) g_indexStatus = w->statusText;
-  ZemDebugLog("index-ready loaded files=%d", files);
+}
+
+void OnDbLoaded(HWND hwnd, ZemSearchWindow* w, int32_t rowSlots) {
+  ZemIndexReady().store(true);
+  ZemEnsureResultAll();
+  ZemLoadUserData();
+  const int files = IndexFileCount();
+  g_readyWait = ReadyWait();
+  if (files == 0 && rowSlots > 0) {
+    // Rows loaded but no count: the engine is busy. The status stays until
+    // the engine-state timer reads the count.
+    g_readyWait = ReadyWait{hwnd, w->statusKey, {w->statusArgs[0], w->statusArgs[1]}};
+    ZemDebugLog("index-count busy slots=%d", rowSlots);
+  } else {
+    ShowReadyCount(w, files);
+    ZemDebugLog("index-ready loaded files=%d", files);
+  }
   ZemRefreshFilterNames();
   ZemRequeryAll();
+}
+
+// The engine-state tick of a window waiting for the loaded index's count.
+void RetryReadyCount(HWND hwnd, ZemSearchWindow* w) {
+  if (g_readyWait.hwnd != hwnd) return;
+  const int files = IndexFileCount();
+  if (files <= 0) return;
+  // The status kept at the load, unless another replaced it (the rescan's
+  // progress or end, a search's count).
+  const bool kept = w->statusKey == g_readyWait.key && w->statusArgs[0] == g_readyWait.args[0] &&
+                    w->statusArgs[1] == g_readyWait.args[1] && w->statusText == w->statusMade;
+  g_readyWait = ReadyWait();
+  if (kept) {
+    ShowReadyCount(w, files);
+    w->InvalidateStatusBar();
+  }
+  ZemDebugLog("index-ready loaded files=%d", files);
 }
 
 // The saved index did not load (refused, damaged, another machine's, a
@@ -401,7 +447,7 @@ bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam,
       ZemEngineMsgDone();
       return true;
     case kZemWmDbLoaded:
-      OnDbLoaded(w);
+      OnDbLoaded(hwnd, w, static_cast<int32_t>(wParam));
       break;
     case kZemWmDbLoadFailed:
       OnDbLoadFailed(w, static_cast<int>(static_cast<int32_t>(wParam)));
@@ -442,6 +488,7 @@ bool OnTimer(HWND hwnd, ZemSearchWindow* w, UINT_PTR id) {
       g_engineBusy.store(busy);
       if (busy) SetTimer(hwnd, kTimerBusy, 30, nullptr);
       else KillTimer(hwnd, kTimerBusy);
+      RetryReadyCount(hwnd, w);
       break;
     }
     case kTimerBusy:
@@ -509,6 +556,11 @@ LRESULT OnNcHitTest(HWND hwnd, ZemSearchWindow* w, LPARAM lParam) {
 }  // namespace
 
 const std::wstring& ZemIndexStatusText() { return g_indexStatus; }
+
+void ZemSetFileCountForTests(int (*count)()) {
+  g_fileCountForTests = count;
+  g_readyWait = ReadyWait();
+}
 
 bool ZemLinkFromCopyData(const COPYDATASTRUCT* cds, std::wstring* link) {
   if (!cds || cds->dwData != kZemCopyDataTag || cds->cbData < 1 || cds->cbData > kZemMaxHandOffBytes ||

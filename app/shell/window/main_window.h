@@ -17,6 +17,8 @@ constexpr uint32_t kZemMaxHandOffBytes = 32768;
 
 // The latest scan or load text of the index (the status strip keeps showing it).
 const std::wstring& ZemIndexStatusText();
+// The index's file count as the window reads it (a test's; null: the engine's).
+void ZemSetFileCountForTests(int (*count)());
 
 LRESULT CALLBACK ZemMainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void ZemApplyStartupSearch(ZemSearchWindow* w);
