@@ -670,7 +670,14 @@ TEST_F(E2E, TheFirstStartOnANewPrefixDrawsTheNamesWithTheDefaultBackEnd) {
 // wide at 96 DPI, at the cursor.
 TEST_F(E2E, TheTrayIconOpensTheProgramsMenu) {
   ASSERT_NO_FATAL_FAILURE(Launch());
-  SetCursorPos(300, 200);
+  // The pointer moves when the display has the warp: until then another
+  // process reads the old place (the screen's middle).
+  POINT at{};
+  for (int i = 0; i < 40 && (!GetCursorPos(&at) || at.x != 300 || at.y != 200); ++i) {
+    SetCursorPos(300, 200);
+    Sleep(25);
+  }
+  ASSERT_EQ(at.x * 10000 + at.y, 300 * 10000 + 200);
   PostMessageW(h, 0x400 + 106, 2, WM_RBUTTONUP);
   HWND menu = nullptr;
   for (int i = 0; i < 100 && !menu; ++i) {
