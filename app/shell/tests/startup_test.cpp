@@ -646,4 +646,9 @@ TEST_F(IndexReady, ACountTheBusyEngineRefusesAtTheLoadIsReadAtTheNextTick) {
   EXPECT_EQ(w->statusKey, ready);
   EXPECT_EQ(w->statusArgs[0], ZemFormatLargeCount(4322));
   ZemSetFileCountForTests(nullptr);
+  // The engine's own count: the idle engine's 0 for rows that are all free is ready with 0.
+  ZemSetStatusKey(w, loading.c_str());
+  SendMessageW(h, kZemWmDbLoaded, 4321, 0);
+  EXPECT_EQ(w->statusKey, ready) << "the idle engine's count";
+  EXPECT_EQ(w->statusArgs[0], ZemFormatLargeCount(zem_db_GetFileCount(ZemEngine())));
 }
