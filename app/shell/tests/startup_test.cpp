@@ -574,11 +574,12 @@ TEST_F(IndexBuild, ARebuildTheEngineRefusesLeavesTheFileAndTheTable) {
   DeleteFileW(ZemIndexPath().c_str());
 }
 
-// The engine answers the count 0 while it is busy (a rescan queued by the
-// load being prepared, or run in place): a loaded index keeps the status it
-// has until the engine-state tick reads the count, and never shows "ready"
-// with 0 files; a status that came meanwhile (the rescan's progress) stays,
-// and the rescan's end shows its count.
+// The engine refuses the count while it is busy (a rescan queued by the load
+// being prepared, walked aside or run in place; -1 here): a loaded index
+// keeps the status it has until the engine-state tick reads the count, and
+// never shows "ready" with 0 files; a status that came meanwhile (the
+// rescan's progress) stays, and the rescan's end shows its count. A 0 the
+// idle engine answers (every row of the index deleted) is ready with 0.
 namespace {
 int g_countAnswer = 0;
 int ScriptedCount() { return g_countAnswer; }
@@ -598,23 +599,25 @@ TEST_F(IndexReady, ACountTheBusyEngineRefusesAtTheLoadIsReadAtTheNextTick) {
   const struct {
     const char* what;
     int slots;           // the loaded event's row slots
-    int atLoad;          // the count the engine answers at the loaded event
+    int atLoad;          // the count the engine answers at the loaded event (-1: refused)
     bool progress;       // the rescan's progress comes before the tick
     int atTick;          // the count at the engine-state tick
     std::wstring key;    // the status after the tick
     std::wstring count;  // its count
   } cases[] = {
       {"answered at the load", 4321, 4321, false, 4321, ready, ZemFormatLargeCount(4321)},
-      {"busy at the load, answered at the tick", 4321, 0, false, 4321, ready, ZemFormatLargeCount(4321)},
-      {"busy at the load and at the tick", 4321, 0, false, 0, loading, L""},
-      {"busy at the load, the rescan's progress before the tick", 4321, 0, true, 4321, L"状态栏.正在扫描", L"Y"},
+      {"busy at the load, answered at the tick", 4321, -1, false, 4321, ready, ZemFormatLargeCount(4321)},
+      {"busy at the load and at the tick", 4321, -1, false, -1, loading, L""},
+      {"busy at the load, the rescan's progress before the tick", 4321, -1, true, 4321, L"状态栏.正在扫描", L"Y"},
       {"an empty index", 0, 0, false, 0, ready, ZemFormatLargeCount(0)},
+      {"every row deleted", 4321, 0, false, 0, ready, ZemFormatLargeCount(0)},
+      {"busy at the load, every row deleted at the tick", 4321, -1, false, 0, ready, ZemFormatLargeCount(0)},
   };
   for (const auto& c : cases) {
     ZemSetStatusKey(w, loading.c_str());
     g_countAnswer = c.atLoad;
     SendMessageW(h, kZemWmDbLoaded, static_cast<WPARAM>(c.slots), 0);
-    if (c.atLoad == 0 && c.slots > 0) {
+    if (c.atLoad < 0) {
       EXPECT_EQ(w->statusKey, loading) << c.what;
     } else {
       EXPECT_EQ(w->statusKey, ready) << c.what;
@@ -626,10 +629,10 @@ TEST_F(IndexReady, ACountTheBusyEngineRefusesAtTheLoadIsReadAtTheNextTick) {
     SendMessageW(h, WM_TIMER, 1, 0);
     EXPECT_EQ(w->statusKey, c.key) << c.what;
     EXPECT_EQ(w->statusArgs[0], c.count) << c.what;
-    EXPECT_FALSE(w->statusKey == ready && w->statusArgs[0] == ZemFormatLargeCount(0) && c.slots > 0) << c.what;
+    EXPECT_FALSE(w->statusKey == ready && w->statusArgs[0] == ZemFormatLargeCount(0) && c.atTick < 0) << c.what;
   }
   // The rescan's end: its count, then the loaded event's with the engine idle.
-  g_countAnswer = 0;
+  g_countAnswer = -1;
   ZemSetStatusKey(w, loading.c_str());
   SendMessageW(h, kZemWmDbLoaded, 4321, 0);
   SendMessageW(h, kZemWmScanProgress, reinterpret_cast<WPARAM>(new ZemScanProgressMsg{'Y', 2, 4}), 0);
@@ -643,4 +646,9 @@ TEST_F(IndexReady, ACountTheBusyEngineRefusesAtTheLoadIsReadAtTheNextTick) {
   EXPECT_EQ(w->statusKey, ready);
   EXPECT_EQ(w->statusArgs[0], ZemFormatLargeCount(4322));
   ZemSetFileCountForTests(nullptr);
+  // The engine's own count: the idle engine's 0 for rows that are all free is ready with 0.
+  ZemSetStatusKey(w, loading.c_str());
+  SendMessageW(h, kZemWmDbLoaded, 4321, 0);
+  EXPECT_EQ(w->statusKey, ready) << "the idle engine's count";
+  EXPECT_EQ(w->statusArgs[0], ZemFormatLargeCount(zem_db_GetFileCount(ZemEngine())));
 }

@@ -76,12 +76,22 @@ std::wstring g_scanLabel;
 int32_t g_scanProcessed = 0, g_scanTotal = 0;
 std::wstring g_indexStatus;
 
-// The count of the index: the engine's unless a test serves it.
+// The count of the index: the engine's unless a test serves it; -1 when the
+// engine refused it (a 0 read while it was loading, saving or scanning, a
+// walk aside included). A 0 from an idle engine is an index without files.
 int (*g_fileCountForTests)() = nullptr;
+bool EngineRefusesReads(zem_engine* e) {
+  const int state = zem_db_GetEngineState(e);
+  return zem_IsScanning(e) != 0 || state == 1 || state == 2 || state == 3;
+}
 int IndexFileCount() {
   if (g_fileCountForTests) return g_fileCountForTests();
   zem_engine* e = ZemEngine();
-  return e ? zem_db_GetFileCount(e) : 0;
+  if (!e) return 0;
+  const bool busyBefore = EngineRefusesReads(e);
+  const int files = zem_db_GetFileCount(e);
+  if (files == 0 && (busyBefore || EngineRefusesReads(e))) return -1;
+  return files;
 }
 
 // A loaded index whose count the engine did not answer yet (it answers 0
@@ -369,9 +379,9 @@ void OnDbLoaded(HWND hwnd, ZemSearchWindow* w, int32_t rowSlots) {
   ZemLoadUserData();
   const int files = IndexFileCount();
   g_readyWait = ReadyWait();
-  if (files == 0 && rowSlots > 0) {
-    // Rows loaded but no count: the engine is busy. The status stays until
-    // the engine-state timer reads the count.
+  if (files < 0) {
+    // No count: the engine is busy. The status stays until the engine-state
+    // timer reads the count.
     g_readyWait = ReadyWait{hwnd, w->statusKey, {w->statusArgs[0], w->statusArgs[1]}};
     ZemDebugLog("index-count busy slots=%d", rowSlots);
   } else {
@@ -386,7 +396,7 @@ void OnDbLoaded(HWND hwnd, ZemSearchWindow* w, int32_t rowSlots) {
 void RetryReadyCount(HWND hwnd, ZemSearchWindow* w) {
   if (g_readyWait.hwnd != hwnd) return;
   const int files = IndexFileCount();
-  if (files <= 0) return;
+  if (files < 0) return;
   // The status kept at the load, unless another replaced it (the rescan's
   // progress or end, a search's count).
   const bool kept = w->statusKey == g_readyWait.key && w->statusArgs[0] == g_readyWait.args[0] &&
