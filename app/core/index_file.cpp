@@ -21,7 +21,12 @@ const ZemIndexBuildCalls* g_buildCalls = nullptr;
 int EngineAddField(const char* name) { return zem_db_AddField(ZemEngine(), name, nullptr); }
 int EngineScan(const char* selection) { return zem_db_ScanPath(ZemEngine(), selection, 1); }
 int EngineLastError() { return zem_GetLastError(ZemEngine()); }
-constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan, &EngineLastError};
+int EngineLock() { return zem_Lock(ZemEngine(), 0); }
+void EngineUnlock() { zem_Unlock(ZemEngine(), 0); }
+int EngineClear() { return zem_db_Clear(ZemEngine()); }
+void EngineStopTracking() { zem_sync_AllStop(ZemEngine()); }
+constexpr ZemIndexBuildCalls kEngineBuildCalls = {&EngineAddField, &EngineScan,  &EngineLastError,   &EngineLock,
+                                                  &EngineUnlock,   &EngineClear, &EngineStopTracking};
 const ZemIndexBuildCalls& BuildCalls() { return g_buildCalls ? *g_buildCalls : kEngineBuildCalls; }
 
 // Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
@@ -71,8 +76,12 @@ bool ZemSaveIndexFile(const std::wstring& path, const ZemIndexSaveOps& ops, bool
       const bool full = ops.fullBuild && ops.fullBuild();
       const bool stays = full && ops.fileStays && ops.fileStays();
       if (full && !stays) DeleteFileW(path.c_str());
-      ZemDebugLog("index-save skipped: %s", stays ? "building, the file that did not load stays"
-                                                  : full ? "scanning" : "rescanning");
+      // A first start has no file to keep.
+      const bool fileThere = stays && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+      ZemDebugLog("index-save skipped: %s", fileThere ? "building, the file that did not load stays"
+                                            : stays   ? "building, no file yet"
+                                            : full    ? "scanning"
+                                                      : "rescanning");
       return false;
     }
     // A walk aside that stops leaves the live rows as they were (one that
@@ -146,18 +155,37 @@ void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey, const bool fi
   StartScan(cur, selection, statusKey);
 }
 
-void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
+bool ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
   zem_engine* engine = ZemEngine();
-  if (!engine) return;
+  if (!engine) return false;
   ZemSearchWindow* cur = ZemSearchWindow::Cur();
   if (ZemEngineIsScanning()) {
     if (cur) {
       cur->statusText = ZemTr(L"状态栏.扫描中禁止重建");
       cur->Invalidate();
     }
-    return;
+    return false;
   }
-  zem_sync_AllStop(engine);
+  // The scan is asked for first, with the write level held: a refusal leaves
+  // the file, the table, the results and the change tracking as they were,
+  // and an accepted scan's thread waits for the level until the old index
+  // has gone.
+  const ZemIndexBuildCalls& calls = BuildCalls();
+  const std::string sel = ZemWideToUtf8(selection);
+  const bool locked = calls.lock() != 0;
+  if (!locked || !calls.scan(sel.empty() ? nullptr : sel.c_str())) {
+    const int code = calls.lastError();
+    if (locked) calls.unlock();
+    ZemDebugLog("index-scan refused code=%d", code);
+    if (cur) {
+      ZemSetStatusKey(cur, L"状态栏.建立索引被拒绝", std::to_wstring(code));
+      cur->Invalidate();
+    }
+    return false;
+  }
+  // Stopped under the level: the tracker's threads wait for it in bounded
+  // steps and give up when asked to stop.
+  calls.stopTracking();
   ZemNoteFullBuild();
   DeleteFileW(ZemIndexPath().c_str());
   ZemIndexReady().store(false);
@@ -176,9 +204,13 @@ void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection) {
     w->Invalidate();
   });
   ZemClearRowCaches();
-  zem_db_Clear(engine);
+  calls.clear();
   AddFields(switches);
   ZemLoadUserData();
-  StartScan(cur, selection, L"状态栏.正在重建");
-  if (cur) cur->Invalidate();
+  calls.unlock();
+  if (cur) {
+    ZemSetStatusKey(cur, L"状态栏.正在重建");
+    cur->Invalidate();
+  }
+  return true;
 }

@@ -45,13 +45,25 @@ void ZemNoteFullBuild(bool fileStays = false);
 struct ZemSearchWindow;
 void ZemBuildIndex(ZemSearchWindow* cur, const wchar_t* statusKey, const bool fields[7],
                    const std::wstring& selection);
-// Switches: 文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性, 别名.
-void ZemRebuildDatabase(const bool switches[7], const std::wstring& selection);
+// Rebuilds the whole index of the selection (empty: every drive) with the
+// fields switched on (文件评分, 文件大小, 修改时间, 创建时间, 访问时间, 文件属性,
+// 别名). The scan is started first: refused (the engine scanning, busy,
+// exiting, its previous rebuild not ended), the file, the table and the
+// results stay as they were and the status says so; started, the file is
+// deleted and the table cleared before the scan's thread reads it. True
+// when the rebuild started.
+bool ZemRebuildDatabase(const bool switches[7], const std::wstring& selection);
 // The engine calls of a build and a rebuild (the engine's own unless a test
 // serves them; null restores them).
 struct ZemIndexBuildCalls {
   int (*addField)(const char* name);
   int (*scan)(const char* selectionJsonOrNull);  // non-zero when the scan started
   int (*lastError)();
+  // The rebuild's: the table's write level (non-zero when taken), its
+  // release, the clearing of the table and the stop of all change tracking.
+  int (*lock)();
+  void (*unlock)();
+  int (*clear)();
+  void (*stopTracking)();
 };
 void ZemSetIndexBuildCallsForTests(const ZemIndexBuildCalls* calls);

@@ -14,8 +14,8 @@ struct ZemFileReadRule;
 // One drive as the system reports it.
 struct ZemSystemDrive {
   wchar_t letter = 0;
-  int type = 0;             // GetDriveTypeW: 2 removable, 3 fixed
-  bool volumeRead = false;  // GetVolumeInformationW succeeded
+  int type = 0;             // GetDriveTypeW: 2 removable, 3 fixed, 4 network
+  bool volumeRead = false;  // GetVolumeInformationW succeeded (removable and fixed drives only)
   std::wstring label;
   std::wstring fileSystem;
 };
@@ -24,9 +24,18 @@ struct ZemSystemDrive {
 // test serves them.
 std::vector<ZemSystemDrive> ZemSystemDrives();
 std::vector<ZemSystemDrive> ZemSystemDrivesWin32();
+// The system calls of that listing: the logical-drive mask, the type of a
+// root ("C:\\") and its volume label and file-system name (false: not read).
+struct ZemSystemDriveCalls {
+  uint32_t (*logicalDrives)();
+  int (*driveType)(const wchar_t* root);
+  bool (*readVolume)(const wchar_t* root, std::wstring* label, std::wstring* fileSystem);
+};
+std::vector<ZemSystemDrive> ZemReadSystemDrives(const ZemSystemDriveCalls& calls);
 void ZemSetSystemDrivesForTests(std::vector<ZemSystemDrive> (*source)());
-// Where the rebuild goes (the shell's ZemRebuildDatabase unless a test records it).
-void ZemSetRebuildForTests(void (*rebuild)(const bool fields[7], const std::wstring& drivesJson));
+// Where the rebuild goes (the shell's ZemRebuildDatabase unless a test records
+// it); true when the rebuild started.
+void ZemSetRebuildForTests(bool (*rebuild)(const bool fields[7], const std::wstring& drivesJson));
 void ZemRebuildDialogStart(HWND hwnd);
 // The label a drive row shows: "C:\ (label)", "E:\ (U盘)" or "D:\".
 std::wstring ZemRebuildDriveText(wchar_t letter, const std::wstring& label, bool removable);

@@ -26,7 +26,7 @@
 namespace {
 
 std::vector<ZemSystemDrive> (*g_drives)() = nullptr;
-void (*g_rebuild)(const bool*, const std::wstring&) = nullptr;
+bool (*g_rebuild)(const bool*, const std::wstring&) = nullptr;
 
 // The fields of a first build: rating, size, modified time and alias.
 constexpr bool kDefaultFields[7] = {true, true, true, false, false, false, true};
@@ -35,7 +35,8 @@ constexpr const wchar_t* kFieldKeys[7] = {L"重建字段.评分",     L"重建�
                                           L"重建字段.创建时间", L"重建字段.访问时间", L"重建字段.文件属性",
                                           L"重建字段.别名"};
 
-// Letters and types of the drives the engine indexed (removable and fixed only).
+// Letters and types of the drives the engine lists: the indexed ones (as
+// fixed), then the system's removable, fixed and network drives.
 std::vector<std::pair<wchar_t, int>> EngineDrives() {
   std::vector<std::pair<wchar_t, int>> out;
   zem_engine* engine = ZemSetEngineHandle();
@@ -54,7 +55,7 @@ std::vector<std::pair<wchar_t, int>> EngineDrives() {
       continue;
     const std::wstring w = ZemUtf8ToWide(letter->second.get<std::string>());
     const int t = static_cast<int>(type->second.get<double>());
-    if (w.empty() || (t != 2 && t != 3)) continue;
+    if (w.empty() || (t != 2 && t != 3 && t != 4)) continue;
     const wchar_t l = static_cast<wchar_t>(std::towupper(w[0]));
     if (l >= L'A' && l <= L'Z') out.emplace_back(l, t);
   }
@@ -98,7 +99,7 @@ void LogWhereRegionsLie(const ZemRebuildDialog& d) {
 
 std::vector<ZemSystemDrive> ZemSystemDrives() { return g_drives ? g_drives() : ZemSystemDrivesWin32(); }
 void ZemSetSystemDrivesForTests(std::vector<ZemSystemDrive> (*source)()) { g_drives = source; }
-void ZemSetRebuildForTests(void (*rebuild)(const bool*, const std::wstring&)) { g_rebuild = rebuild; }
+void ZemSetRebuildForTests(bool (*rebuild)(const bool*, const std::wstring&)) { g_rebuild = rebuild; }
 
 std::wstring ZemRebuildDriveText(wchar_t letter, const std::wstring& label, bool removable) {
   std::wstring text = std::wstring(1, letter) + L":\\";
@@ -120,24 +121,34 @@ namespace {
 // with: the remembered choice, or on first use every drive and the defaults.
 std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
   std::vector<ZemRebuildDrive> drives;
+  const ZemRebuildMemory& m = ZemRebuildMemoryState();
   const std::vector<ZemSystemDrive> system = ZemSystemDrives();
   std::vector<std::pair<wchar_t, int>> listed = EngineDrives();
   if (listed.empty())
     for (const ZemSystemDrive& s : system)
-      if (s.type == 2 || s.type == 3) listed.emplace_back(s.letter, s.type);
+      if (s.type == 2 || s.type == 3 || s.type == 4) listed.emplace_back(s.letter, s.type);
   for (const auto& [letter, type] : listed) {
     auto it = std::find_if(system.begin(), system.end(), [&](const ZemSystemDrive& s) { return s.letter == letter; });
-    if (it == system.end() || !it->volumeRead) continue;
-    const bool removable = type == 2;
-    if (!removable && _wcsicmp(it->fileSystem.c_str(), L"NTFS") != 0) continue;
+    if (it == system.end()) continue;
     if (std::any_of(drives.begin(), drives.end(), [&](const ZemRebuildDrive& r) { return r.letter == letter; }))
       continue;
+    // An indexed share is offered by its letter alone: its volume is not
+    // read here, where a share that does not answer would hold the UI thread.
+    // A share without an entry is offered when the last rebuild chose it
+    // (after a load that failed no drive has one).
+    if (it->type == 4) {
+      if (type == 4 && !(m.saved && HasLetter(m.drives, letter))) continue;
+      drives.push_back({letter, L"", false, true});
+      continue;
+    }
+    if (!it->volumeRead) continue;
+    const bool removable = type == 2;
+    if (!removable && _wcsicmp(it->fileSystem.c_str(), L"NTFS") != 0) continue;
     // A label read without its terminator is cut at 64 characters.
     drives.push_back({letter, it->label.substr(0, 64), removable, true});
   }
   std::sort(drives.begin(), drives.end(),
             [](const ZemRebuildDrive& a, const ZemRebuildDrive& b) { return a.letter < b.letter; });
-  const ZemRebuildMemory& m = ZemRebuildMemoryState();
   for (int i = 0; i < 7; ++i) fields[i] = m.saved ? m.fields[i] : kDefaultFields[i];
   if (m.saved && !m.drives.empty())
     for (ZemRebuildDrive& r : drives)
@@ -197,8 +208,6 @@ void ZemRebuildDialogStart(HWND hwnd) {
     Repaint(hwnd);
     return;
   }
-  ZemRebuildMemory& m = ZemRebuildMemoryState();
-  for (int i = 0; i < 7; ++i) m.fields[i] = d.fields[i];
   std::wstring listed, chosen;
   for (const ZemRebuildDrive& r : d.drives) {
     if (!listed.empty()) listed += L',';
@@ -208,19 +217,20 @@ void ZemRebuildDialogStart(HWND hwnd) {
     chosen += r.letter;
   }
   const std::wstring json = SelectionJson(d.drives);
-  m.listedOnce = listed;
-  m.drives = chosen;
-  m.saved = true;
-  ZemSaveConfig();
   bool fields[7];
   std::copy(std::begin(d.fields), std::end(d.fields), fields);
   d.open = false;
   d.hint.clear();
   Repaint(hwnd);
-  if (g_rebuild)
-    g_rebuild(fields, json);
-  else
-    ZemRebuildDatabase(fields, json);
+  // The choice is remembered once its rebuild has started: a refused one
+  // (the engine scanning or busy) leaves the last choice the builds follow.
+  if (!(g_rebuild ? g_rebuild(fields, json) : ZemRebuildDatabase(fields, json))) return;
+  ZemRebuildMemory& m = ZemRebuildMemoryState();
+  std::copy(std::begin(fields), std::end(fields), m.fields);
+  m.listedOnce = listed;
+  m.drives = chosen;
+  m.saved = true;
+  ZemSaveConfig();
 }
 
 void ZemRebuildDialogAct(int32_t id) {

@@ -246,11 +246,13 @@ struct Rebuild {
   std::wstring drives;
 };
 std::vector<Rebuild> g_rebuilds;
-void RecordRebuild(const bool* fields, const std::wstring& drives) {
+bool g_refuseRebuild = false;
+bool RecordRebuild(const bool* fields, const std::wstring& drives) {
   Rebuild r{};
   std::copy(fields, fields + 7, r.fields);
   r.drives = drives;
   g_rebuilds.push_back(r);
+  return !g_refuseRebuild;
 }
 
 class RebuildDialog : public Editors {
@@ -260,6 +262,7 @@ class RebuildDialog : public Editors {
     ZemSetSystemDrivesForTests(&FakeSystemDrives);
     ZemSetRebuildForTests(&RecordRebuild);
     g_rebuilds.clear();
+    g_refuseRebuild = false;
   }
   static std::wstring Checked() {
     std::wstring out;
@@ -355,6 +358,96 @@ TEST_F(RebuildDialog, TheRememberedChoiceIsTheBuildsDrivesAndFields) {
   EXPECT_TRUE(g_rebuilds.empty());
 }
 
+// The system's answers through the real listing: C: a fixed NTFS disk, Y: a
+// share; the volumes read are recorded.
+std::wstring g_volumesRead;
+uint32_t ShareMask() { return (1u << (L'C' - L'A')) | (1u << (L'Y' - L'A')); }
+int ShareType(const wchar_t* root) { return root[0] == L'Y' ? 4 : 3; }
+bool ShareVolume(const wchar_t* root, std::wstring* label, std::wstring* fileSystem) {
+  g_volumesRead += root[0];
+  *label = L"系统";
+  *fileSystem = L"NTFS";
+  return true;
+}
+std::vector<ZemSystemDrive> SharedSystemDrives() {
+  static constexpr ZemSystemDriveCalls kCalls = {&ShareMask, &ShareType, &ShareVolume};
+  return ZemReadSystemDrives(kCalls);
+}
+
+// The engine reports every indexed drive as fixed; the system says Y: is a
+// network drive. Y: is offered by its letter, its volume never read, and a
+// build with the remembered choice keeps it.
+TEST_F(RebuildDialog, AnIndexedShareIsOfferedUnreadAndStaysInTheRememberedBuild) {
+  g_volumesRead.clear();
+  ZemSetSystemDrivesForTests(&SharedSystemDrives);
+  FakeEngine().drivesJson = R"([{"盘符":"C:","盘类型":3},{"盘符":"Y:","盘类型":3}])";
+  ZemRebuildDialogOpen();
+  const auto& d = ZemSettings().rebuildDialog;
+  ASSERT_EQ(d.drives.size(), 2u);
+  EXPECT_EQ(ZemRebuildDriveText(d.drives[0].letter, d.drives[0].label, d.drives[0].removable), L"C:\\ (系统)");
+  EXPECT_EQ(ZemRebuildDriveText(d.drives[1].letter, d.drives[1].label, d.drives[1].removable), L"Y:\\");
+  EXPECT_EQ(Checked(), L"CY");
+  EXPECT_EQ(g_volumesRead, L"C");
+  const struct {
+    const wchar_t* drives;
+    const wchar_t* listed;
+    const wchar_t* selection;
+  } cases[] = {
+      {L"C,Y", L"C,Y", L"[\"C:\\\\\",\"Y:\\\\\"]"},
+      // A choice stored while the share was not offered: Y: is new since.
+      {L"C", L"C", L"[\"C:\\\\\",\"Y:\\\\\"]"},
+      {L"Y", L"C,Y", L"[\"Y:\\\\\"]"},
+  };
+  for (const auto& c : cases) {
+    ZemRebuildMemory& m = ZemRebuildMemoryState();
+    m.saved = true;
+    m.drives = c.drives;
+    m.listedOnce = c.listed;
+    bool fields[7] = {};
+    std::wstring selection;
+    ZemRememberedRebuild(fields, &selection);
+    EXPECT_EQ(selection, c.selection) << c.drives << " / " << c.listed;
+  }
+  EXPECT_EQ(g_volumesRead, L"CCCC");
+}
+
+// After a load that failed the engine has no drive entry: it lists the
+// system's drives, Y: as a network drive. The build that follows takes the
+// share when the last rebuild chose it, and leaves it out when that rebuild
+// left it out; a share no rebuild chose is not offered.
+TEST_F(RebuildDialog, AShareTheLastRebuildChoseIsInTheBuildAfterAFailedLoad) {
+  g_volumesRead.clear();
+  ZemSetSystemDrivesForTests(&SharedSystemDrives);
+  FakeEngine().drivesJson = R"([{"盘符":"C:","盘类型":3},{"盘符":"Y:","盘类型":4}])";
+  const struct {
+    bool saved;
+    const wchar_t* drives;
+    const wchar_t* listed;
+    const wchar_t* offered;
+    const wchar_t* selection;
+  } cases[] = {
+      {true, L"C,Y", L"C,Y", L"CY", L"[\"C:\\\\\",\"Y:\\\\\"]"},
+      {true, L"Y", L"C,Y", L"CY", L"[\"Y:\\\\\"]"},
+      {true, L"C", L"C,Y", L"C", L"[\"C:\\\\\"]"},
+      {false, L"", L"", L"C", L""},
+  };
+  for (const auto& c : cases) {
+    ZemRebuildMemory& m = ZemRebuildMemoryState();
+    m.saved = c.saved;
+    m.drives = c.drives;
+    m.listedOnce = c.listed;
+    ZemRebuildDialogOpen();
+    std::wstring offered;
+    for (const ZemRebuildDrive& r : ZemSettings().rebuildDialog.drives) offered += r.letter;
+    EXPECT_EQ(offered, c.offered) << c.drives << " / " << c.listed;
+    bool fields[7] = {};
+    std::wstring selection;
+    ZemRememberedRebuild(fields, &selection);
+    EXPECT_EQ(selection, c.selection) << c.drives << " / " << c.listed;
+  }
+  EXPECT_EQ(g_volumesRead.find(L'Y'), std::wstring::npos);
+}
+
 TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   ZemRebuildDialogOpen();
   auto& d = ZemSettings().rebuildDialog;
@@ -380,6 +473,33 @@ TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   EXPECT_EQ(g_rebuilds[0].drives, L"[\"C:\\\\\",\"F:\\\\\"]");
   EXPECT_FALSE(g_rebuilds[0].fields[0]);
   EXPECT_TRUE(g_rebuilds[0].fields[6]);
+}
+
+// A rebuild the engine refuses (scanning, busy, its last rebuild not ended)
+// leaves the remembered choice as it was: the builds after a failed load
+// follow the last choice that was built.
+TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
+  ZemRebuildMemory& m = ZemRebuildMemoryState();
+  m.saved = true;
+  m.drives = L"C,F";
+  m.listedOnce = L"C,E,F";
+  const bool before[7] = {true, true, true, false, false, false, true};
+  std::copy(before, before + 7, m.fields);
+  ZemRebuildDialogOpen();
+  ZemRebuildDialogAct(200);  // C off
+  ZemRebuildDialogAct(101);  // size off
+  g_refuseRebuild = true;
+  ZemRebuildDialogStart(window);
+  ASSERT_EQ(g_rebuilds.size(), 1u);
+  EXPECT_EQ(g_rebuilds[0].drives, L"[\"F:\\\\\"]");
+  EXPECT_FALSE(ZemSettings().rebuildDialog.open);
+  EXPECT_EQ(m.drives, L"C,F");
+  EXPECT_EQ(m.listedOnce, L"C,E,F");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(m.fields[i], before[i]) << i;
+  bool fields[7] = {};
+  std::wstring selection;
+  ZemRememberedRebuild(fields, &selection);
+  EXPECT_EQ(selection, L"[\"C:\\\\\",\"F:\\\\\"]");
 }
 
 TEST_F(RebuildDialog, NoDriveListedStartsNothing) {

@@ -460,17 +460,31 @@ struct BuildScript {
   std::set<std::string> fields;
   std::string scans;
   bool refuse = false;
+  int code = 53;
+  std::string calls;  // the rebuild's engine calls in order
 };
 const ZemIndexBuildCalls kScriptedBuild = {
     [](const char* name) {
       BuildScript::Get().fields.insert(name);
+      BuildScript::Get().calls += "field;";
       return 1;
     },
     [](const char* selection) {
       BuildScript::Get().scans += std::string(selection ? selection : "every drive") + ";";
+      BuildScript::Get().calls += "scan;";
       return BuildScript::Get().refuse ? 0 : 1;
     },
-    [] { return 53; }};
+    [] { return BuildScript::Get().code; },
+    [] {
+      BuildScript::Get().calls += "lock;";
+      return 1;
+    },
+    [] { BuildScript::Get().calls += "unlock;"; },
+    [] {
+      BuildScript::Get().calls += "clear;";
+      return 1;
+    },
+    [] { BuildScript::Get().calls += "stop tracking;"; }};
 }  // namespace
 
 // The load that failed is followed by the rebuild the user last chose (its
@@ -519,13 +533,43 @@ TEST_F(IndexBuild, AfterAFailedLoadTheRememberedRebuildRunsAndARefusedScanSaysSo
     EXPECT_EQ(w->statusKey, c.statusKey) << c.what;
     EXPECT_EQ(w->statusArgs[0], c.refuse ? L"53" : L"") << c.what;
   }
-  // A rebuild the engine refuses: the cleared index is not "rebuilding" for ever.
+  ZemSetIndexBuildCallsForTests(nullptr);
+}
+
+// A rebuild is asked of the engine before anything goes: refused (here as
+// the previous rebuild's thread still running, 50), zem_db.dat, the table,
+// the window's results and the change tracking (its watches are not armed
+// again by a restart) stay as they were and the status says so; started,
+// tracking stops, the table is cleared and the fields added while the write
+// level keeps the scan's thread waiting, and the file is gone.
+TEST_F(IndexBuild, ARebuildTheEngineRefusesLeavesTheFileAndTheTable) {
+  ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
+  ASSERT_NE(w, nullptr);
+  ZemSearchWindow::SetCur(w);
+  ASSERT_TRUE(ZemEnsureResult(w));
+  ZemSetIndexBuildCallsForTests(&kScriptedBuild);
+  static const char kIndex[] = "ZEMDB\0\x01 the index as it was";
+  const std::string bytes(kIndex, sizeof kIndex - 1);
+  ASSERT_TRUE(ZemWriteFileAtomic(ZemIndexPath(), bytes));
+  const bool switches[7] = {true, true, true, false, false, false, true};
   BuildScript::Get() = BuildScript();
   BuildScript::Get().refuse = true;
-  const bool switches[7] = {true, true, true, false, false, false, true};
-  ZemRebuildDatabase(switches, L"[\"C:\\\\\"]");
-  EXPECT_EQ(BuildScript::Get().scans, "[\"C:\\\\\"];");
+  BuildScript::Get().code = 50;
+  EXPECT_FALSE(ZemRebuildDatabase(switches, L"[\"C:\\\\\"]"));
+  EXPECT_EQ(BuildScript::Get().calls, "lock;scan;unlock;");
+  std::string now;
+  EXPECT_TRUE(ZemReadFile(ZemIndexPath(), &now, 0));
+  EXPECT_EQ(now, bytes);
+  EXPECT_NE(w->result, nullptr);
   EXPECT_EQ(w->statusKey, L"状态栏.建立索引被拒绝");
-  EXPECT_EQ(w->statusArgs[0], L"53");
+  EXPECT_EQ(w->statusArgs[0], L"50");
+
+  BuildScript::Get() = BuildScript();
+  EXPECT_TRUE(ZemRebuildDatabase(switches, L"[\"C:\\\\\"]"));
+  EXPECT_EQ(BuildScript::Get().calls, "lock;scan;stop tracking;clear;field;field;field;field;unlock;");
+  EXPECT_EQ(GetFileAttributesW(ZemIndexPath().c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(w->result, nullptr);
+  EXPECT_EQ(w->statusKey, L"状态栏.正在重建");
   ZemSetIndexBuildCallsForTests(nullptr);
+  DeleteFileW(ZemIndexPath().c_str());
 }

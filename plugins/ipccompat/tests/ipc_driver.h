@@ -105,6 +105,19 @@ inline void Drain(HANDLE pipe, HANDLE process, Sink sink) {
   }
 }
 
+// Starts a child that inherits the caller's inheritable handles. Under Wine
+// on a loaded machine a new process now and then dies while it starts
+// (CreateProcessW fails with ERROR_INTERNAL_ERROR): it ran none of its own
+// code, so it is started again, up to three times. 0, or the last error.
+inline DWORD StartChild(std::wstring line, STARTUPINFOW& si, PROCESS_INFORMATION& pi) {
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 0;
+    error = GetLastError();
+  }
+  return error;
+}
+
 // A QUERY or QUERY2 record replying to the client's window.
 inline std::string Query(uint32_t reply, uint32_t flags, uint32_t offset, uint32_t max, const std::string& text) {
   return "HWND" + Hex32(reply) + Hex32(flags) + Hex32(offset) + Hex32(max) + text;
@@ -136,7 +149,7 @@ class Host {
     si.hStdInput = inRead;
     std::wstring line = L"\"" + BinDir() + L"\\plugin_host.exe\" \"" + TestProgramDir() + L"\" ipccompat \"" +
                         scriptPath_ + L"\"";
-    started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi_) != 0;
+    started_ = StartChild(line, si, pi_) == 0;
     CloseHandle(outWrite);
     CloseHandle(inRead);
     if (!started_) return;
@@ -216,10 +229,10 @@ inline std::string Client(const std::string& script) {
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi{};
   std::wstring line = L"\"" + BinDir() + L"\\dzipc_client.exe\" \"" + path + L"\"";
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+  if (const DWORD error = StartChild(line, si, pi)) {
     CloseHandle(read);
     CloseHandle(write);
-    return "client not started";
+    return "client not started (error " + std::to_string(error) + ")";
   }
   CloseHandle(write);
   std::string out;

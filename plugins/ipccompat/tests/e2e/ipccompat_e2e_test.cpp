@@ -47,7 +47,20 @@ std::string Client(const std::string& script) {
   si.hStdError = write;
   PROCESS_INFORMATION pi{};
   std::wstring line = L"\"" + dir + L"\\dzipc_client.exe\" \"" + path + L"\"";
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return "no client";
+  // Under Wine on loaded cores a new process now and then dies while it
+  // starts (CreateProcessW fails before it ran any of its code): it is
+  // started again, up to three times.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != 0;
+    if (!started) error = GetLastError();
+  }
+  if (!started) {
+    CloseHandle(read);
+    CloseHandle(write);
+    return "no client (error " + std::to_string(error) + ")";
+  }
   CloseHandle(write);
   std::string out;
   char buf[4096];
