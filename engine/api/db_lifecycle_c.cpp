@@ -15,6 +15,7 @@
 #include "engine/foundation/json/json.h"
 #include "engine/foundation/message_box.h"
 #include "engine/foundation/thread_buffers.h"
+#include "engine/foundation/threads/detached_thread.h"
 #include "engine/include/zemlok.h"
 #include "engine/indexing/scan_timing.h"
 #include "engine/textkit/files/paths.h"
@@ -216,9 +217,12 @@ ZEM_API int ZEM_CALL zem_db_Load(zem_engine* engine, const char* indexFilePath, 
     e.state.store(kStateLoading);
     auto* request = new LoadRequest{&e, path};
     e.pendingLoadCount.fetch_add(1);
+    bool started = false;
     try {
-      std::thread(LoadThreadMain, request).detach();
+      started = zem::StartDetachedThread([request] { LoadThreadMain(request); });
     } catch (...) {
+    }
+    if (!started) {
       e.pendingLoadCount.fetch_sub(1);
       delete request;
       e.state.store(kStateIdle);

@@ -13,6 +13,7 @@
 
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/message_box.h"
+#include "engine/foundation/threads/detached_thread.h"
 #include "engine/results/order_search.h"
 #include "engine/results/result_maintenance.h"
 #include "engine/results/result_object.h"
@@ -42,7 +43,7 @@ void ReportBadId(const wchar_t* text, const wchar_t* caption) {
     return;
   }
   std::wstring t(text), c(caption);
-  std::thread([t, c] { zem::ShowErrorOfferUpdate(t, c); }).detach();
+  zem::StartDetachedThread([t, c] { zem::ShowErrorOfferUpdate(t, c); });
 }
 
 }  // namespace

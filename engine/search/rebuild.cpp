@@ -20,6 +20,7 @@
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
 #include "engine/foundation/crash/function_stack.h"
+#include "engine/foundation/threads/detached_thread.h"
 #include "engine/foundation/threads/engine_arena.h"
 #include "engine/search/engine.h"
 #include "engine/textkit/files/drives.h"
@@ -330,7 +331,8 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
   };
   try {
     if (startArming_) startArming_(std::move(body));
-    else std::thread(std::move(body)).detach();
+    else if (!zem::StartDetachedThread(std::move(body)))
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   } catch (const std::system_error&) {
     // No thread to arm it: walked unwatched, its entry given back at the merge.
     armingWatches_.fetch_sub(1);

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
 #include "app/base/win32.h"
+#include <process.h>
 #include <shellapi.h>
 #include <winhttp.h>
 
@@ -38,15 +40,25 @@ HWND ResultWindow(HWND asking) {
   return m && m->hwnd ? m->hwnd : asking;
 }
 
-// Runs the job on a detached thread; false when no thread could start.
+unsigned __stdcall RunJob(void* p) {
+  const std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(p));
+  (*job)();
+  return 0;
+}
+
+// Runs the job on a detached thread; false when no thread could start. A
+// system thread: a std::thread detached after its body has returned gives
+// its run-time record to another live thread (two threads then share an id).
 bool StartThread(std::function<void()> job) {
   if (g_hooks.threadFails) return false;
-  try {
-    std::thread(std::move(job)).detach();
-    return true;
-  } catch (const std::system_error&) {
+  auto* held = new std::function<void()>(std::move(job));
+  const uintptr_t handle = _beginthreadex(nullptr, 0, &RunJob, held, 0, nullptr);
+  if (handle == 0) {
+    delete held;
     return false;
   }
+  CloseHandle(reinterpret_cast<HANDLE>(handle));
+  return true;
 }
 
 struct Handle {

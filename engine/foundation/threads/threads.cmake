@@ -3,6 +3,7 @@
 # start-up with its oneTBB task arena.
 set(_zem_threads_sources
   cache_registry_win32.cpp
+  detached_thread_win32.cpp
   engine_arena.cpp
   engine_startup.cpp
   lock_backoff_win32.cpp
@@ -18,6 +19,7 @@ target_link_libraries(zem_foundation_threads PUBLIC zem_foundation_time zem_foun
 
 if(BUILD_TESTING)
   set(_zem_threads_tests
+    tests/detached_thread_test.cpp
     tests/memory_cache_test.cpp
     tests/rw_lock_test.cpp
     tests/thread_object_test.cpp

@@ -7,6 +7,9 @@
 // walk's FolderListing; the system's structures never leave this file and
 // the listing.
 #include "engine/foundation/win32.h"
+
+#include <process.h>
+
 #include "engine/indexing/local_time.h"
 #include "engine/indexing/mft/utf16_to_utf8.h"
 #include "engine/indexing/walker/folder_listing.h"
@@ -20,6 +23,7 @@
 #include <cwchar>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace rg_Zemlok_WenJianSouSuoGongJu {
@@ -269,24 +273,37 @@ class ListerState {
 };
 
 // The walk's handle on the lister thread: starts it, and when the walk ends
-// joins it, or leaves it to end on its own if a system call holds it.
+// waits for it, or leaves it to end on its own if a system call holds it. A
+// system thread: a std::thread detached just after it ended would hand its
+// run-time record on to a live thread.
 class Lister {
  public:
   Lister(const zem::Text& root, int64_t biasTicks, const std::atomic<int32_t>& exitFlag,
          const std::atomic<int32_t>& stopFlag)
       : state_(std::make_shared<ListerState>(root, biasTicks, exitFlag, stopFlag)) {
-    thread_ = std::thread([state = state_] { state->Run(); });
+    auto* held = new std::shared_ptr<ListerState>(state_);
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run, held, 0, nullptr));
+    if (!thread_) {
+      delete held;
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
   }
   ~Lister() {
-    if (state_->Leave()) thread_.join();
-    else thread_.detach();
+    if (state_->Leave()) WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
   }
   ListerState& operator*() const { return *state_; }
   ListerState* operator->() const { return state_.get(); }
 
  private:
+  static unsigned __stdcall Run(void* p) {
+    const std::unique_ptr<std::shared_ptr<ListerState>> state(static_cast<std::shared_ptr<ListerState>*>(p));
+    (*state)->Run();
+    return 0;
+  }
+
   std::shared_ptr<ListerState> state_;
-  std::thread thread_;
+  HANDLE thread_ = nullptr;
 };
 
 }  // namespace
