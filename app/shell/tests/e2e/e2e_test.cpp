@@ -237,6 +237,7 @@ TEST_F(E2E, ASavedIndexThatDoesNotLoadIsBuiltAgainAndReplaced) {
         Program early;
         ASSERT_TRUE(early.Start(L""));
         ASSERT_TRUE(WaitForLog("index-load failed", kStartMs, &log)) << log;
+        ASSERT_TRUE(WaitForLog("scan-drive ", kStartMs, &log)) << log;
         PostMessageW(FindMain(early.Id()), WM_ENDSESSION, TRUE, 0);
         ASSERT_TRUE(WaitForLog("index-save ", 20000, &log)) << log;
       }
