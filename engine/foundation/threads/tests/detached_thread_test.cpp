@@ -50,6 +50,7 @@ void SetSleep(void(WINAPI* to)(DWORD)) {
 
 // A system thread that has not asked for its C++ thread id yet.
 struct Asker {
+  HANDLE running = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE ask = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE asked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE join = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -58,6 +59,7 @@ struct Asker {
 
   static DWORD WINAPI Main(void* p) {
     Asker& a = *static_cast<Asker*>(p);
+    SetEvent(a.running);
     WaitForSingleObject(a.ask, 5000);
     (void)std::this_thread::get_id();
     SetEvent(a.asked);
@@ -79,6 +81,9 @@ TEST(DetachedThread, AJobEndedBeforeItsStarterWentOnLeavesNoThreadIdToShare) {
   Asker asker;
   HANDLE thread = CreateThread(nullptr, 0, &Asker::Main, &asker, 0, nullptr);
   ASSERT_NE(thread, nullptr);
+  // Its start is done before the job's exit holds the loader lock (a thread
+  // still starting would wait for it there).
+  ASSERT_EQ(WaitForSingleObject(asker.running, 5000), WAIT_OBJECT_0);
   g_sleep = __imp_Sleep;
   SetSleep(&HeldStarterSleep);
   g_starter.store(GetCurrentThreadId());
