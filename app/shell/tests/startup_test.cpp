@@ -412,6 +412,15 @@ void RegisterMainWindowClass(const wchar_t* name) {
   wc.lpszClassName = name;
   RegisterClassW(&wc);
 }
+
+// A message-only window of that procedure, destroyed when the test ends.
+HWND MainMessageWindow(const wchar_t* className, std::vector<HWND>* windows) {
+  RegisterMainWindowClass(className);
+  HWND h = CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+  if (h) windows->push_back(h);
+  return h;
+}
 }  // namespace
 
 using FrameEnd = ShellTest;
@@ -492,13 +501,10 @@ const ZemIndexBuildCalls kScriptedBuild = {
 // instead of "building" for ever; the same for a rebuild.
 using IndexBuild = ShellTest;
 TEST_F(IndexBuild, AfterAFailedLoadTheRememberedRebuildRunsAndARefusedScanSaysSo) {
-  RegisterMainWindowClass(L"ZemIndexBuildTest");
   ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
   ASSERT_NE(w, nullptr);
-  HWND h = CreateWindowExW(0, L"ZemIndexBuildTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+  HWND h = MainMessageWindow(L"ZemIndexBuildTest", &windows_);
   ASSERT_NE(h, nullptr);
-  windows_.push_back(h);
   ZemSetIndexBuildCallsForTests(&kScriptedBuild);
   const std::set<std::string> defaults = {"文件评分", "文件大小", "修改时间", "别名"};
   const struct {
@@ -587,13 +593,10 @@ int ScriptedCount() { return g_countAnswer; }
 
 using IndexReady = ShellTest;
 TEST_F(IndexReady, ACountTheBusyEngineRefusesAtTheLoadIsReadAtTheNextTick) {
-  RegisterMainWindowClass(L"ZemIndexReadyTest");
   ZemSearchWindow* w = ZemSearchWindow::Create(false, 1);
   ASSERT_NE(w, nullptr);
-  HWND h = CreateWindowExW(0, L"ZemIndexReadyTest", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+  HWND h = MainMessageWindow(L"ZemIndexReadyTest", &windows_);
   ASSERT_NE(h, nullptr);
-  windows_.push_back(h);
   ZemSetFileCountForTests(&ScriptedCount);
   const std::wstring loading = L"状态栏.正在加载数据库", ready = L"状态栏.就绪索引";
   const struct {
