@@ -219,12 +219,19 @@ void ZemRebuildDialogStart(HWND hwnd) {
   const std::wstring json = SelectionJson(d.drives);
   bool fields[7];
   std::copy(std::begin(d.fields), std::end(d.fields), fields);
+  // The dialog closes and the choice is remembered once its rebuild has
+  // started: a refused one (the engine scanning or busy) leaves the ticks and
+  // fields as the user set them, says why, and the builds follow the last
+  // choice.
+  if (!(g_rebuild ? g_rebuild(fields, json) : ZemRebuildDatabase(fields, json))) {
+    ZemSearchWindow* cur = ZemSearchWindow::Cur();
+    d.hint = cur ? cur->statusText : L"";
+    Repaint(hwnd);
+    return;
+  }
   d.open = false;
   d.hint.clear();
   Repaint(hwnd);
-  // The choice is remembered once its rebuild has started: a refused one
-  // (the engine scanning or busy) leaves the last choice the builds follow.
-  if (!(g_rebuild ? g_rebuild(fields, json) : ZemRebuildDatabase(fields, json))) return;
   ZemRebuildMemory& m = ZemRebuildMemoryState();
   std::copy(std::begin(fields), std::end(fields), m.fields);
   m.listedOnce = listed;

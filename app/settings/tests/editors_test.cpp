@@ -252,6 +252,8 @@ bool RecordRebuild(const bool* fields, const std::wstring& drives) {
   std::copy(fields, fields + 7, r.fields);
   r.drives = drives;
   g_rebuilds.push_back(r);
+  // A refusal says why in the status, as the program's rebuild does.
+  if (g_refuseRebuild && ZemSearchWindow::Cur()) ZemSearchWindow::Cur()->statusText = L"refused 50";
   return !g_refuseRebuild;
 }
 
@@ -544,7 +546,9 @@ TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
 
 // A rebuild the engine refuses (scanning, busy, its last rebuild not ended)
 // leaves the remembered choice as it was: the builds after a failed load
-// follow the last choice that was built.
+// follow the last choice that was built. The dialog stays open with the
+// user's ticks and fields and says why; a Start the engine then accepts
+// closes it and remembers them.
 TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
   ZemRebuildMemory& m = ZemRebuildMemoryState();
   m.saved = true;
@@ -559,7 +563,11 @@ TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
   ZemRebuildDialogStart(window);
   ASSERT_EQ(g_rebuilds.size(), 1u);
   EXPECT_EQ(g_rebuilds[0].drives, L"[\"F:\\\\\"]");
-  EXPECT_FALSE(ZemSettings().rebuildDialog.open);
+  const ZemRebuildDialog& d = ZemSettings().rebuildDialog;
+  EXPECT_TRUE(d.open);
+  EXPECT_EQ(Checked(), L"F");
+  EXPECT_FALSE(d.fields[1]);
+  EXPECT_EQ(d.hint, L"refused 50");
   EXPECT_EQ(m.drives, L"C,F");
   EXPECT_EQ(m.listedOnce, L"C,E,F");
   for (int i = 0; i < 7; ++i) EXPECT_EQ(m.fields[i], before[i]) << i;
@@ -567,6 +575,15 @@ TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
   std::wstring selection;
   ZemRememberedRebuild(fields, &selection);
   EXPECT_EQ(selection, L"[\"C:\\\\\",\"F:\\\\\"]");
+  g_refuseRebuild = false;
+  ZemRebuildDialogStart(window);
+  ASSERT_EQ(g_rebuilds.size(), 2u);
+  EXPECT_EQ(g_rebuilds[1].drives, L"[\"F:\\\\\"]");
+  EXPECT_FALSE(g_rebuilds[1].fields[1]);
+  EXPECT_FALSE(d.open);
+  EXPECT_TRUE(d.hint.empty());
+  EXPECT_EQ(m.drives, L"F");
+  EXPECT_FALSE(m.fields[1]);
 }
 
 TEST_F(RebuildDialog, NoDriveListedStartsNothing) {
