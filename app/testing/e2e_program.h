@@ -54,3 +54,11 @@ void ZemE2eType(HWND hwnd, const std::wstring& text);
 bool ZemE2eChooseFromRowMenu(HWND hwnd, int ups, int x = 500, int y = 260);
 // Ends the program through its tray menu's exit (the full shutdown); its exit code.
 int ZemE2eExit(ZemE2eProgram& program, HWND hwnd);
+
+// Every thread's stack of the process, as winedbg prints it, into `outPath`;
+// winedbg is ended after `ms`. False when no stack came.
+bool ZemE2eDumpStacks(unsigned long pid, const std::wstring& outPath, int ms = 20000);
+// A wait for the log that timed out: the first failure of the case that
+// follows, while the last started program still runs, dumps its stacks into
+// the case's folder (stacks-<pid>.txt) and names the file in the output.
+void ZemE2eNoteWaitTimedOut(const std::string& what);

@@ -1,8 +1,46 @@
 #include "app/testing/e2e_program.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/base/win32.h"
+
+namespace {
+
+// The last started program still running, and whether a wait for its log
+// timed out in the current case.
+HANDLE g_runningProcess = nullptr;
+unsigned long g_runningPid = 0;
+std::string g_timedOut;
+bool g_dumped = false;
+
+class StacksOnFailure : public testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (!result.failed() || g_dumped || g_timedOut.empty() || !g_runningProcess) return;
+    g_dumped = true;
+    if (WaitForSingleObject(g_runningProcess, 0) != WAIT_TIMEOUT) return;
+    const std::wstring path = ZemE2eDir() + L"\\stacks-" + std::to_wstring(g_runningPid) + L".txt";
+    const bool ok = ZemE2eDumpStacks(g_runningPid, path);
+    std::printf("[ stacks   ] the wait for \"%s\" timed out; tolvar.exe (pid %lu) %s %ls\n", g_timedOut.c_str(),
+                g_runningPid, ok ? "threads' stacks in" : "gave no stacks, see", path.c_str());
+    std::fflush(stdout);
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    g_timedOut.clear();
+    g_dumped = false;
+  }
+};
+
+void ListenForFailures() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  testing::UnitTest::GetInstance()->listeners().Append(new StacksOnFailure);
+}
+
+}  // namespace
 
 std::wstring ZemE2eDir() {
   wchar_t buf[1024];
@@ -52,12 +90,16 @@ bool ZemE2eProgram::Start(const std::wstring& args, const std::vector<std::wstri
     process_ = pi.hProcess;
     thread_ = pi.hThread;
     pid_ = pi.dwProcessId;
+    g_runningProcess = process_;
+    g_runningPid = pid_;
+    ListenForFailures();
   }
   return ok;
 }
 
 ZemE2eProgram::~ZemE2eProgram() {
   if (!process_) return;
+  if (g_runningProcess == process_) g_runningProcess = nullptr;
   // Ending is asynchronous: a next start must not meet this instance still
   // running (it would hand its start over to it).
   if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT && TerminateProcess(process_, 99))
@@ -83,6 +125,7 @@ bool ZemE2eWaitForLog(const std::string& text, int ms, std::string* log) {
     Sleep(50);
   }
   if (log) *log = ZemE2eReadAll(ZemE2eLogPath());
+  ZemE2eNoteWaitTimedOut(text);
   return false;
 }
 
@@ -107,6 +150,7 @@ int ZemE2eWaitSearchesDone(int ms) {
     }
     Sleep(50);
   }
+  ZemE2eNoteWaitTimedOut("search-done");
   return -1;
 }
 
@@ -189,4 +233,76 @@ void ZemE2eType(HWND hwnd, const std::wstring& text) {
 int ZemE2eExit(ZemE2eProgram& program, HWND hwnd) {
   PostMessageW(hwnd, 0x8000 + 1, 8003, 0);
   return program.Wait(20000);
+}
+
+bool ZemE2eDumpStacks(unsigned long pid, const std::wstring& outPath, int ms) {
+  const std::wstring commands = outPath + L".in";
+  char text[96];
+  std::snprintf(text, sizeof text, "attach 0x%lx\nbt all\ndetach\nquit\n", pid);
+  if (!ZemE2eWriteAll(commands, text)) return false;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in = CreateFileW(commands.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           CREATE_ALWAYS, 0, nullptr);
+  bool started = false;
+  if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE) {
+    // The debugger by the name the runner links it under (winedbg.exe is
+    // disabled for the tests' processes), else by its own.
+    wchar_t folder[MAX_PATH] = {};
+    GetWindowsDirectoryW(folder, MAX_PATH);
+    std::wstring debugger = std::wstring(folder) + L"\\zem-stackdump.exe";
+    if (GetFileAttributesW(debugger.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      GetSystemDirectoryW(folder, MAX_PATH);
+      debugger = std::wstring(folder) + L"\\winedbg.exe";
+    }
+    std::wstring cl = L"\"" + debugger + L"\"";
+    STARTUPINFOW si{sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    started = CreateProcessW(nullptr, cl.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &si, &pi);
+    if (started) {
+      if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(ms)) == WAIT_TIMEOUT) {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 2000);
+      }
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+    } else {
+      char why[64];
+      const int n = std::snprintf(why, sizeof why, "winedbg did not start: error %lu\n", GetLastError());
+      DWORD wrote = 0;
+      WriteFile(out, why, static_cast<DWORD>(n), &wrote, nullptr);
+    }
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  DeleteFileW(commands.c_str());
+  // "bt all" goes through every process of the prefix: only the blocks of
+  // this one stay, with winedbg's other lines (an attach that failed).
+  const std::string all = ZemE2eReadAll(outPath);
+  const std::string head = "Backtracing for thread ";
+  std::string kept;
+  bool any = false;
+  for (size_t at = 0; at < all.size();) {
+    const size_t next = all.find(head, at + 1);
+    const std::string block = all.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    bool mine = block.compare(0, head.size(), head) != 0;
+    if (!mine) {
+      const size_t in = block.find(" in process ");
+      mine = in != std::string::npos && std::strtoul(block.c_str() + in + 12, nullptr, 16) == pid;
+      any = any || mine;
+    }
+    if (mine) kept += block;
+    at = next == std::string::npos ? all.size() : next;
+  }
+  ZemE2eWriteAll(outPath, kept);
+  return started && any;
+}
+
+void ZemE2eNoteWaitTimedOut(const std::string& what) {
+  if (g_timedOut.empty()) g_timedOut = what;
 }

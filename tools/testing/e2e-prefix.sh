@@ -55,6 +55,7 @@ zem_e2e_prefix() {
     fi
   ) 9>"$e2e.lock"
   export WINEPREFIX="$e2e"
+  zem_wine_link_debugger
   ln -sfn "$drives/x.img" "$e2e/dosdevices/x::"
   ln -sfn "$drives/x" "$e2e/dosdevices/x:"
   ln -sfn "$drives/y" "$e2e/dosdevices/y:"

@@ -94,10 +94,27 @@ zem_wine_register_fonts() {
   fi
 }
 
+# zem_wine_link_debugger: Wine's debugger under a name of its own in the
+# Windows folder (zem-stackdump.exe). WINEDLLOVERRIDES disables
+# winedbg.exe for every process the tests start, so the end-to-end runner's
+# stack dump of a program that stopped answering runs it by this name.
+zem_wine_link_debugger() {
+  local link="$WINEPREFIX/drive_c/windows/zem-stackdump.exe" pe
+  [ -e "$link" ] && return 0
+  for pe in /usr/lib/x86_64-linux-gnu/wine/x86_64-windows/winedbg.exe /usr/lib/wine/x86_64-windows/winedbg.exe \
+    /usr/lib64/wine/x86_64-windows/winedbg.exe; do
+    if [ -f "$pe" ] && [ -d "$WINEPREFIX/drive_c/windows" ]; then
+      ln -sfn "$pe" "$link"
+      return 0
+    fi
+  done
+}
+
 # Creates the prefix once: no crash dialog (a crashing test would hang on it),
 # no Z: drive (no test may walk the whole Linux root), and T: mapped to the
 # build folder so test executables and their files have ordinary paths.
 zem_wine_prepare_prefix() {
+  zem_wine_link_debugger
   [ -f "$WINEPREFIX/.zem-ready" ] && [ -f "$WINEPREFIX/.zem-fonts-4" ] && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
@@ -112,6 +129,7 @@ zem_wine_prepare_prefix() {
       rm -f "$WINEPREFIX/dosdevices/z:"
       ln -sfn "$ZEM_BUILD_DIR" "$WINEPREFIX/dosdevices/t:"
       touch "$WINEPREFIX/.zem-ready"
+      zem_wine_link_debugger
     fi
     # The program's fonts replaced by one installed font, so window goldens
     # are the same on every machine (also for prefixes made before this).

@@ -36,7 +36,7 @@ constexpr const wchar_t* kFieldKeys[7] = {L"重建字段.评分",     L"重建�
                                           L"重建字段.别名"};
 
 // Letters and types of the drives the engine lists: the indexed ones (as
-// fixed), then the system's removable, fixed and network drives.
+// fixed), then the system's removable, fixed, network and RAM drives.
 std::vector<std::pair<wchar_t, int>> EngineDrives() {
   std::vector<std::pair<wchar_t, int>> out;
   zem_engine* engine = ZemSetEngineHandle();
@@ -55,7 +55,7 @@ std::vector<std::pair<wchar_t, int>> EngineDrives() {
       continue;
     const std::wstring w = ZemUtf8ToWide(letter->second.get<std::string>());
     const int t = static_cast<int>(type->second.get<double>());
-    if (w.empty() || (t != 2 && t != 3 && t != 4)) continue;
+    if (w.empty() || (t != 2 && t != 3 && t != 4 && t != 6)) continue;
     const wchar_t l = static_cast<wchar_t>(std::towupper(w[0]));
     if (l >= L'A' && l <= L'Z') out.emplace_back(l, t);
   }
@@ -126,7 +126,7 @@ std::vector<ZemRebuildDrive> OfferedDrives(bool fields[7]) {
   std::vector<std::pair<wchar_t, int>> listed = EngineDrives();
   if (listed.empty())
     for (const ZemSystemDrive& s : system)
-      if (s.type == 2 || s.type == 3 || s.type == 4) listed.emplace_back(s.letter, s.type);
+      if (s.type == 2 || s.type == 3 || s.type == 4 || s.type == 6) listed.emplace_back(s.letter, s.type);
   for (const auto& [letter, type] : listed) {
     auto it = std::find_if(system.begin(), system.end(), [&](const ZemSystemDrive& s) { return s.letter == letter; });
     if (it == system.end()) continue;
@@ -219,12 +219,19 @@ void ZemRebuildDialogStart(HWND hwnd) {
   const std::wstring json = SelectionJson(d.drives);
   bool fields[7];
   std::copy(std::begin(d.fields), std::end(d.fields), fields);
+  // The dialog closes and the choice is remembered once its rebuild has
+  // started: a refused one (the engine scanning or busy) leaves the ticks and
+  // fields as the user set them, says why, and the builds follow the last
+  // choice.
+  if (!(g_rebuild ? g_rebuild(fields, json) : ZemRebuildDatabase(fields, json))) {
+    ZemSearchWindow* cur = ZemSearchWindow::Cur();
+    d.hint = cur ? cur->statusText : L"";
+    Repaint(hwnd);
+    return;
+  }
   d.open = false;
   d.hint.clear();
   Repaint(hwnd);
-  // The choice is remembered once its rebuild has started: a refused one
-  // (the engine scanning or busy) leaves the last choice the builds follow.
-  if (!(g_rebuild ? g_rebuild(fields, json) : ZemRebuildDatabase(fields, json))) return;
   ZemRebuildMemory& m = ZemRebuildMemoryState();
   std::copy(std::begin(fields), std::end(fields), m.fields);
   m.listedOnce = listed;

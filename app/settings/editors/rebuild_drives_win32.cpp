@@ -11,9 +11,9 @@ std::vector<ZemSystemDrive> ZemReadSystemDrives(const ZemSystemDriveCalls& calls
     d.letter = static_cast<wchar_t>(L'A' + i);
     const wchar_t root[4] = {d.letter, L':', L'\\', 0};
     d.type = calls.driveType(root);
-    // Only removable and fixed drives are read: a share that does not
+    // Only removable, fixed and RAM drives are read: a share that does not
     // answer, or a disc drive spinning up, would hold the UI thread.
-    if (d.type == 2 || d.type == 3) d.volumeRead = calls.readVolume(root, &d.label, &d.fileSystem);
+    if (d.type == 2 || d.type == 3 || d.type == 6) d.volumeRead = calls.readVolume(root, &d.label, &d.fileSystem);
     out.push_back(std::move(d));
   }
   return out;

@@ -252,6 +252,8 @@ bool RecordRebuild(const bool* fields, const std::wstring& drives) {
   std::copy(fields, fields + 7, r.fields);
   r.drives = drives;
   g_rebuilds.push_back(r);
+  // A refusal says why in the status, as the program's rebuild does.
+  if (g_refuseRebuild && ZemSearchWindow::Cur()) ZemSearchWindow::Cur()->statusText = L"refused 50";
   return !g_refuseRebuild;
 }
 
@@ -448,6 +450,73 @@ TEST_F(RebuildDialog, AShareTheLastRebuildChoseIsInTheBuildAfterAFailedLoad) {
   EXPECT_EQ(g_volumesRead.find(L'Y'), std::wstring::npos);
 }
 
+// C: a fixed NTFS disk, R: a RAM disk (type 6) whose file system the case
+// names, through the real listing; the volumes read are recorded.
+const wchar_t* g_ramFileSystem = L"NTFS";
+uint32_t RamMask() { return (1u << (L'C' - L'A')) | (1u << (L'R' - L'A')); }
+int RamType(const wchar_t* root) { return root[0] == L'R' ? 6 : 3; }
+bool RamVolume(const wchar_t* root, std::wstring* label, std::wstring* fileSystem) {
+  g_volumesRead += root[0];
+  *label = root[0] == L'R' ? L"内存" : L"系统";
+  *fileSystem = root[0] == L'R' ? g_ramFileSystem : L"NTFS";
+  return true;
+}
+std::vector<ZemSystemDrive> RamSystemDrives() {
+  static constexpr ZemSystemDriveCalls kCalls = {&RamMask, &RamType, &RamVolume};
+  return ZemReadSystemDrives(kCalls);
+}
+
+// A RAM disk is offered and kept as a fixed drive: read, offered by its
+// label when NTFS, in the remembered build, whether the engine lists it as
+// indexed (as fixed), as the system's type 6 after a failed load, or lists
+// nothing (the system's drives stand in).
+TEST_F(RebuildDialog, ARamDiskIsOfferedAndKeptAsAFixedDrive) {
+  ZemSetSystemDrivesForTests(&RamSystemDrives);
+  const struct {
+    const char* what;
+    const char* engine;
+    const wchar_t* fileSystem;
+    const wchar_t* drives;
+    const wchar_t* listed;
+    const wchar_t* offered;
+    const wchar_t* selection;
+  } cases[] = {
+      {"indexed R:", R"([{"盘符":"C:","盘类型":3},{"盘符":"R:","盘类型":3}])", L"NTFS", L"C,R", L"C,R", L"CR",
+       L"[\"C:\\\\\",\"R:\\\\\"]"},
+      {"indexed R: alone chosen", R"([{"盘符":"C:","盘类型":3},{"盘符":"R:","盘类型":3}])", L"NTFS", L"R", L"C,R",
+       L"CR", L"[\"R:\\\\\"]"},
+      {"after a failed load", R"([{"盘符":"C:","盘类型":3},{"盘符":"R:","盘类型":6}])", L"NTFS", L"C,R", L"C,R",
+       L"CR", L"[\"C:\\\\\",\"R:\\\\\"]"},
+      {"R: new since the choice", R"([{"盘符":"C:","盘类型":3},{"盘符":"R:","盘类型":6}])", L"NTFS", L"C", L"C",
+       L"CR", L"[\"C:\\\\\",\"R:\\\\\"]"},
+      {"no engine list", "[]", L"NTFS", L"C,R", L"C,R", L"CR", L"[\"C:\\\\\",\"R:\\\\\"]"},
+      {"a FAT32 RAM disk", R"([{"盘符":"C:","盘类型":3},{"盘符":"R:","盘类型":6}])", L"FAT32", L"C,R", L"C,R",
+       L"C", L"[\"C:\\\\\"]"},
+  };
+  for (const auto& c : cases) {
+    g_volumesRead.clear();
+    g_ramFileSystem = c.fileSystem;
+    FakeEngine().drivesJson = c.engine;
+    ZemRebuildMemory& m = ZemRebuildMemoryState();
+    m.saved = true;
+    m.drives = c.drives;
+    m.listedOnce = c.listed;
+    ZemRebuildDialogOpen();
+    const auto& d = ZemSettings().rebuildDialog;
+    std::wstring offered;
+    for (const ZemRebuildDrive& r : d.drives) offered += r.letter;
+    EXPECT_EQ(offered, c.offered) << c.what;
+    if (d.drives.size() == 2)
+      EXPECT_EQ(ZemRebuildDriveText(d.drives[1].letter, d.drives[1].label, d.drives[1].removable), L"R:\\ (内存)")
+          << c.what;
+    EXPECT_EQ(g_volumesRead, L"CR") << c.what;
+    bool fields[7] = {};
+    std::wstring selection;
+    ZemRememberedRebuild(fields, &selection);
+    EXPECT_EQ(selection, c.selection) << c.what;
+  }
+}
+
 TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
   ZemRebuildDialogOpen();
   auto& d = ZemSettings().rebuildDialog;
@@ -477,7 +546,9 @@ TEST_F(RebuildDialog, StartStoresTheChoiceAndRebuilds) {
 
 // A rebuild the engine refuses (scanning, busy, its last rebuild not ended)
 // leaves the remembered choice as it was: the builds after a failed load
-// follow the last choice that was built.
+// follow the last choice that was built. The dialog stays open with the
+// user's ticks and fields and says why; a Start the engine then accepts
+// closes it and remembers them.
 TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
   ZemRebuildMemory& m = ZemRebuildMemoryState();
   m.saved = true;
@@ -492,7 +563,11 @@ TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
   ZemRebuildDialogStart(window);
   ASSERT_EQ(g_rebuilds.size(), 1u);
   EXPECT_EQ(g_rebuilds[0].drives, L"[\"F:\\\\\"]");
-  EXPECT_FALSE(ZemSettings().rebuildDialog.open);
+  const ZemRebuildDialog& d = ZemSettings().rebuildDialog;
+  EXPECT_TRUE(d.open);
+  EXPECT_EQ(Checked(), L"F");
+  EXPECT_FALSE(d.fields[1]);
+  EXPECT_EQ(d.hint, L"refused 50");
   EXPECT_EQ(m.drives, L"C,F");
   EXPECT_EQ(m.listedOnce, L"C,E,F");
   for (int i = 0; i < 7; ++i) EXPECT_EQ(m.fields[i], before[i]) << i;
@@ -500,6 +575,15 @@ TEST_F(RebuildDialog, ARefusedRebuildLeavesTheRememberedChoice) {
   std::wstring selection;
   ZemRememberedRebuild(fields, &selection);
   EXPECT_EQ(selection, L"[\"C:\\\\\",\"F:\\\\\"]");
+  g_refuseRebuild = false;
+  ZemRebuildDialogStart(window);
+  ASSERT_EQ(g_rebuilds.size(), 2u);
+  EXPECT_EQ(g_rebuilds[1].drives, L"[\"F:\\\\\"]");
+  EXPECT_FALSE(g_rebuilds[1].fields[1]);
+  EXPECT_FALSE(d.open);
+  EXPECT_TRUE(d.hint.empty());
+  EXPECT_EQ(m.drives, L"F");
+  EXPECT_FALSE(m.fields[1]);
 }
 
 TEST_F(RebuildDialog, NoDriveListedStartsNothing) {

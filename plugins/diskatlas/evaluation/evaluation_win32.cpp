@@ -1,5 +1,6 @@
 // The evaluation's states, request body, worker, cache and reply reading.
 #include <windows.h>
+#include <process.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -39,7 +41,11 @@ struct ReplyRecord {
   uint64_t request = 0;
 };
 
-std::thread g_worker;
+// The worker's thread, null when none: a system thread, not a std::thread,
+// since shutdown may leave it running and a std::thread detached after its
+// body has returned gives its run-time record to another live thread (two
+// threads then share one id).
+HANDLE g_worker = nullptr;
 // The number of the request the window waits for (UI thread).
 uint64_t g_request = 0;
 
@@ -97,6 +103,29 @@ void EvaluationThread(std::wstring path, std::string body, HWND window, Evaluati
   }
   g_watchWake.notify_all();
   HandOverReply(window, path, ok ? std::move(reply) : std::string(), ok, PostMessageW, request);
+}
+
+struct WorkerJob {
+  std::wstring path;
+  std::string body;
+  HWND window;
+  EvaluationService service;
+  uint64_t deadline;
+  uint64_t request;
+};
+
+unsigned __stdcall RunWorker(void* p) {
+  const std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(p));
+  EvaluationThread(std::move(job->path), std::move(job->body), job->window, job->service, job->deadline,
+                   job->request);
+  return 0;
+}
+
+void JoinWorker() {
+  if (!g_worker) return;
+  WaitForSingleObject(g_worker, INFINITE);
+  CloseHandle(g_worker);
+  g_worker = nullptr;
 }
 
 // A JSON string of a UTF-16 text: quotes, backslashes and control
@@ -419,14 +448,23 @@ void StartPathEvaluation(const std::wstring& path, bool isFolder) {
   Repaint();
   e.busy = true;
   std::string body = EvaluationBody(path, isFolder);
-  if (g_worker.joinable()) g_worker.join();
+  JoinWorker();
   StopWatchdog();
   AllowEvaluationRequests();
   const uint64_t deadline = GetTickCount64() + g_deadlineMs;
   ++g_request;
   g_watchDone = false;
   g_watchdog = std::thread(Watchdog, deadline, window, g_request);
-  g_worker = std::thread(EvaluationThread, path, body, window, ServiceSettings(), deadline, g_request);
+  auto* job = new WorkerJob{path, std::move(body), window, ServiceSettings(), deadline, g_request};
+  const uintptr_t worker = _beginthreadex(nullptr, 0, &RunWorker, job, 0, nullptr);
+  if (worker) {
+    g_worker = reinterpret_cast<HANDLE>(worker);
+    return;
+  }
+  // No thread: the request fails at once, as one that got no reply.
+  delete job;
+  StopWatchdog();
+  HandOverReply(window, path, std::string(), false, PostMessageW, g_request);
 }
 
 void OnEvaluationDeadline(LPARAM request) {
@@ -462,7 +500,7 @@ void OnEvaluationReply(LPARAM lp) {
 void ShutdownEvaluation() {
   StopWatchdog();
   CloseEvaluationRequests();
-  if (!g_worker.joinable()) return;
+  if (!g_worker) return;
   // Under Wine a closed handle does not end a receive that waits: after half
   // a second the worker is left to end on its own, with this DLL pinned so
   // its code stays mapped (it touches nothing but its copies and the flag).
@@ -471,9 +509,10 @@ void ShutdownEvaluation() {
     HMODULE self = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCWSTR>(&ShutdownEvaluation), &self);
-    g_worker.detach();
+    CloseHandle(g_worker);
+    g_worker = nullptr;
   } else {
-    g_worker.join();
+    JoinWorker();
   }
 }
 

@@ -70,6 +70,7 @@
 //             {"host": "quit"}. Each is answered by a line "ok <n>".
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 
 #include <algorithm>
 #include <atomic>
@@ -713,6 +714,11 @@ void ReadCommands(DWORD uiThread) {
   PostThreadMessageW(uiThread, kCommandMessage, 0, reinterpret_cast<LPARAM>(new std::string("{\"host\":\"quit\"}")));
 }
 
+unsigned __stdcall ReaderMain(void* uiThread) {
+  ReadCommands(static_cast<DWORD>(reinterpret_cast<uintptr_t>(uiThread)));
+  return 0;
+}
+
 // Runs one command; false ends the loop.
 bool RunCommand(ZemPluginRecord* r, const std::string& text, const std::wstring& id, int n) {
   std::string error;
@@ -749,8 +755,14 @@ bool RunCommand(ZemPluginRecord* r, const std::string& text, const std::wstring&
 void RunLoop(ZemPluginRecord* r, const std::wstring& id) {
   MSG msg;
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists before the reader posts
-  std::thread reader(ReadCommands, GetCurrentThreadId());
-  reader.detach();
+  // A system thread nobody joins: a std::thread detached after its body has
+  // returned (standard input already at its end) gives its run-time record
+  // to another live thread.
+  const uintptr_t reader = _beginthreadex(nullptr, 0, &ReaderMain,
+                                          reinterpret_cast<void*>(static_cast<uintptr_t>(GetCurrentThreadId())), 0, nullptr);
+  if (reader) CloseHandle(reinterpret_cast<HANDLE>(reader));
+  else PostThreadMessageW(GetCurrentThreadId(), kCommandMessage, 0,
+                          reinterpret_cast<LPARAM>(new std::string("{\"host\":\"quit\"}")));
   Line("loop");
   int n = 0;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -35,6 +35,13 @@ for extra in "${@:4}"; do cp "$extra" "$dir/"; done
 ln -sfn "$here/goldens" "$dir/goldens"
 stop_case() {
   local rc=$?
+  # Stacks the driver took of a program that stopped answering, with names.
+  local stacks
+  for stacks in "$dir"/stacks-*.txt; do
+    [ -f "$stacks" ] || continue
+    echo "run-e2e: $(basename "$stacks"):"
+    python3 "$root/tools/testing/name-stacks.py" "$stacks" "$dir/Tolvar" || cat "$stacks"
+  done
   zem_wineserver -k 2>/dev/null || true
   if [ "${y_type:-floppy}" != floppy ]; then
     zem_wine reg add 'HKLM\Software\Wine\Drives' /v y: /t REG_SZ /d floppy /f >/dev/null 2>&1 || true

@@ -68,6 +68,7 @@ class BuilderE2E : public ::testing::Test {
   bool WaitInLog(size_t from, const std::string& text, int ms) {
     for (int waited = 0; waited <= ms; waited += 100, Sleep(100))
       if (LogSince(from).find(text) != std::string::npos) return true;
+    ZemE2eNoteWaitTimedOut(text);
     return false;
   }
   HWND WaitForBuilder() {
