@@ -7,6 +7,7 @@
 #include "app/plainspeech/time_calendar.h"
 #include "app/searchbox/model/places.h"
 #include "app/searchbox/compile/submission.h"
+#include "app/searchbox/box/frame_services.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/frame/list_calls.h"
 #include "app/views/view_services.h"
@@ -623,6 +624,108 @@ TEST_F(ChainSubmission, AProgramsInsertionEndsAnEditUnderWayAndSplitsItsSentence
       EXPECT_NE(Sent().query.find(c.words), std::string::npos) << Sent().query;
     }
   }
+}
+
+// A sentence followed by other tokens in one text, inserted by the program,
+// pasted or typed: the sentence is split in the same job, the tokens after
+// it stay in the chain after its capsules, and the next search keeps them.
+// The check of the text against the window names a sentence that failed,
+// one not split and a token the chain lacks.
+TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheckSaysWhatTheChainLacks) {
+  Host().split = [](const std::wstring& s, ZemChipList* chips, std::wstring* error, int32_t* code,
+                    const ZemSplitOptions&) {
+    if (s == L"大于1G的，作者是张三") {
+      ZemChip size;
+      size.dim = kZemDimSize;
+      size.value = L">1G";
+      *chips = {size};
+      *error = L"作者";
+      *code = 3;
+      return false;
+    }
+    if (s != L"名叫报告的pdf") return false;
+    ZemChip name, ext;
+    name.dim = kZemDimName;
+    name.value = L"报告";
+    ext.dim = kZemDimExtension;
+    ext.value = L"pdf";
+    *chips = {name, ext};
+    return true;
+  };
+  struct Unscript {
+    ~Unscript() { Host().split = nullptr; }
+  } unscript;
+  enum How { kInsert, kType };
+  const struct {
+    How how;
+    const wchar_t* text;
+    std::vector<std::wstring> values;  // the chain after the job and after one more search
+    const char* sent;                  // a part of the query sent beside the sentence's
+  } rows[] = {
+      {kInsert, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
+      {kType, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
+      // a token equal to a capsule the sentence gave is that capsule
+      {kInsert, L"@一句话:名叫报告的pdf @扩展名:pdf", {L"名叫报告的pdf", L"报告", L"pdf"}, "pdf"},
+      {kInsert, L"@文件名:季度 @一句话:名叫报告的pdf", {L"季度", L"名叫报告的pdf", L"报告", L"pdf"}, "季度"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(ZemWideToUtf8(r.text) + (r.how == kType ? " typed" : " inserted"));
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    if (r.how == kInsert) ZemSearchBoxInsertAndRun(r.text);
+    else ZemSetSearchTextAndRun(r.text);
+    ZemCapsuleEditCommit(true, true);
+    auto values = [this] {
+      std::vector<std::wstring> v;
+      for (const ZemCapsule& k : Chain()) v.push_back(k.value);
+      return v;
+    };
+    EXPECT_EQ(values(), r.values);
+    EXPECT_NE(Sent().query.find("报告"), std::string::npos) << Sent().query;
+    EXPECT_NE(Sent().query.find(r.sent), std::string::npos) << Sent().query;
+    const ZemChainCheck check = ZemChainCheckText(r.text);
+    EXPECT_TRUE(check.Holds()) << ZemWideToUtf8(ZemChainCheckLine(check));
+    ZemStartSearch(false);
+    EXPECT_EQ(values(), r.values);
+  }
+  // A sentence that fails in a later clause; two sentences in one text; a
+  // token the chain lacks.
+  ZemCapsulesClear();
+  ZemSearchBoxInsertAndRun(L"@一句话:大于1G的，作者是张三");
+  ZemChainCheck check = ZemChainCheckText(L"@一句话:大于1G的，作者是张三");
+  EXPECT_TRUE(check.failed);
+  EXPECT_EQ(check.failCode, 3);
+  EXPECT_EQ(check.failText, L"作者");
+  EXPECT_EQ(check.failedSentence, L"大于1G的，作者是张三");
+  EXPECT_FALSE(check.failNotice.empty());
+  ZemCapsulesClear();
+  ZemSearchBoxInsertAndRun(L"@一句话:名叫报告的pdf @一句话:大于1G的，作者是张三");
+  check = ZemChainCheckText(L"@一句话:名叫报告的pdf @一句话:大于1G的，作者是张三");
+  // the first one's split drops the second
+  EXPECT_FALSE(check.Holds());
+  EXPECT_EQ(check.missing, std::vector<std::wstring>{L"@一句话:大于1G的，作者是张三"}) << ZemWideToUtf8(ZemChainCheckLine(check)) << " " << ZemWideToUtf8(ZemChainToText(Text()));
+  ZemCapsulesClear();
+  ZemSearchBoxInsertAndRun(L"@扩展名:doc");
+  check = ZemChainCheckText(L"@扩展名:doc @大小:1M");
+  EXPECT_EQ(check.missing, std::vector<std::wstring>{L"@大小:1M"});
+  EXPECT_FALSE(check.Holds());
+}
+
+// Text the program puts into the box without searching while the user
+// types into a capsule: the user's value is committed first and kept, and
+// the text becomes the box's words.
+TEST_F(ChainSubmission, AProgramsTextWithoutASearchKeepsTheValueTheUserTyped) {
+  ZemCapsulesClear();
+  ZemSetSearchText(L"");
+  ZemSetSearchTextAndRun(L"@扩展名:doc");
+  ASSERT_EQ(w_->chain.editIndex, 0);
+  ZemSetSearchTextAndRun(L"txt");
+  ZemSearchBoxInsert(L"报告");
+  ZemSearchBoxBlur();
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].value, L"txt");
+  EXPECT_EQ(Text(), L"报告");
+  EXPECT_EQ(w_->chain.editIndex, -1);
 }
 
 TEST_F(ChainSubmission, ARefusedQueryShowsTheErrorText) {
