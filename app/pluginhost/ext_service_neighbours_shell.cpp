@@ -47,6 +47,7 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
 
 std::wstring ZemExtChainText() { return ZemChainToText(ZemSearchText()); }
 std::wstring ZemExtSentenceLeft() { return ZemOneSentenceLeft(); }
+ZemChainCheck ZemExtChainCheck() { return ZemChainCheckLastInsert(); }
 
 int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt,
                           const std::wstring& initial, const std::wstring& placeholder, std::wstring* answer) {
