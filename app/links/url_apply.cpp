@@ -39,6 +39,13 @@ void Call(F f, A&&... a) {
 
 void Save() { Call(g_host.saveConfig); }
 
+// The link's text into the box; the notice names what the chain lacks of it.
+void InsertQuery(const std::wstring& query, std::wstring* notice) {
+  if (!g_host.setSearchTextFromOutside) return;
+  const std::wstring lacking = g_host.setSearchTextFromOutside(query);
+  if (!lacking.empty()) ZemNoticeAppend(notice, lacking);
+}
+
 // A generated name: 36 upper-case hexadecimal characters and "-" at 8, 13, 18 and 23.
 bool IsGuidName(const std::wstring& name) {
   if (name.size() != 36) return false;
@@ -483,13 +490,13 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
       if (g_host.applySearchMode) g_host.applySearchMode(m.name);
     } else if (!c.query.empty()) {
       Call(g_host.capsulesClear);
-      Call(g_host.setSearchTextFromOutside, c.query);
+      InsertQuery(c.query, notice);
     }
   } else if (!c.chain.empty()) {
     Call(g_host.applyChain, c.chain, c.query, c.mode >= 0 && c.mode <= 4 ? c.mode : w->searchMode);
   } else if (!c.query.empty()) {
     Call(g_host.capsulesClear);
-    Call(g_host.setSearchTextFromOutside, c.query);
+    InsertQuery(c.query, notice);
   } else if (modeSet || scopeChanged) {
     Call(g_host.startSearch);
   }

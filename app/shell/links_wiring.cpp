@@ -178,6 +178,7 @@ void InstallUrlHost() {
   h.setSearchTextFromOutside = [](const std::wstring& text) {
     ZemSearchBoxInsertAndRun(text);
     ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
+    return ZemChainCheckLine(ZemChainCheckText(text));
   };
   h.applySearchMode = [](const std::wstring& name) { return ZemApplySearchMode(name, false); };
   h.applyChain = [](const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) {

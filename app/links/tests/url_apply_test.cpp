@@ -126,6 +126,7 @@ ZemUrlHost RecordingHost() {
   h.setSearchTextFromOutside = [](const std::wstring& t) {
     Rec("run " + ZemWideToUtf8(t));
     if (Fakes().linkDepth) Rec("depth " + std::to_string(Fakes().linkDepth));
+    return std::wstring();
   };
   h.applySearchMode = [](const std::wstring& n) {
     Rec("mode " + ZemWideToUtf8(n));
