@@ -655,7 +655,7 @@ TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheck
   struct Unscript {
     ~Unscript() { Host().split = nullptr; }
   } unscript;
-  enum How { kInsert, kType };
+  enum How { kInsert, kType, kPaste };
   const struct {
     How how;
     const wchar_t* text;
@@ -664,16 +664,23 @@ TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheck
   } rows[] = {
       {kInsert, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
       {kType, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
+      {kPaste, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
       // a token equal to a capsule the sentence gave is that capsule
       {kInsert, L"@一句话:名叫报告的pdf @扩展名:pdf", {L"名叫报告的pdf", L"报告", L"pdf"}, "pdf"},
       {kInsert, L"@文件名:季度 @一句话:名叫报告的pdf", {L"季度", L"名叫报告的pdf", L"报告", L"pdf"}, "季度"},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(ZemWideToUtf8(r.text) + (r.how == kType ? " typed" : " inserted"));
+    SCOPED_TRACE(ZemWideToUtf8(r.text) + (r.how == kType ? " typed" : r.how == kPaste ? " pasted" : " inserted"));
     ZemCapsulesClear();
     ZemSetSearchText(L"");
-    if (r.how == kInsert) ZemSearchBoxInsertAndRun(r.text);
-    else ZemSetSearchTextAndRun(r.text);
+    if (r.how == kInsert) {
+      ZemSearchBoxInsertAndRun(r.text);
+    } else if (r.how == kPaste) {
+      ZemClipboardSetTextOwned(nullptr, r.text);
+      ZemSearchBoxClipboardCmd(2);
+    } else {
+      ZemSetSearchTextAndRun(r.text);
+    }
     ZemCapsuleEditCommit(true, true);
     auto values = [this] {
       std::vector<std::wstring> v;
