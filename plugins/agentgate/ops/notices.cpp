@@ -3,6 +3,7 @@
 // through the host on its UI thread.
 #include <cstring>
 #include <cwctype>
+#include <memory>
 
 #include "plugins/agentgate/ops/ops.h"
 
@@ -215,10 +216,15 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err) {
     *err = "命令 的 " + refusal;
     return 400;
   }
+  // A link with a search text: the window's chain is read back in the same
+  // UI job and answers as set_search's does.
+  const bool setsText = command.find("?q=") != std::string::npos || command.find("&q=") != std::string::npos;
+  auto chainGet = setsText ? ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain) : nullptr;
+  auto chain = std::make_shared<std::string>();
   std::string receipt;
   bool ok = RunOnUiThread(
       "url.run",
-      [run, token, command](std::string* text, std::string* error) {
+      [run, token, command, chainGet, chain](std::string* text, std::string* error) {
         std::vector<char> buf(1024, '\0');
         int32_t rc = run(HostHandle(), token, command.c_str(), buf.data(), static_cast<int32_t>(buf.size()));
         size_t n = 0;
@@ -229,10 +235,24 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err) {
           return rc;
         }
         *text = got;
+        if (chainGet &&
+            HostFillString([chainGet, token](char* b, int32_t size) { return chainGet(HostHandle(), token, b, size); },
+                           chain.get()) < 0)
+          chain->clear();
         return 0;
       },
       UiTimeoutMs(kUiWaitNormal), &receipt, err);
   if (!ok) return 503;
+  if (chainGet) {
+    const ChainFacts facts = ChainFactsOf(*chain);
+    if (!facts.scanning) {
+      *err = ChainLacking(facts);
+      if (!err->empty()) {
+        *err = "链接已执行, 但" + *err + (receipt.empty() ? std::string() : " (回执: " + receipt + ")");
+        return 422;
+      }
+    }
+  }
   return ReplyOk(out, "{\"ok\":true,\"命令\":" + JsonQuote(command) + ",\"回执\":" + JsonQuote(receipt) +
                           ",\"说明\":\"配置类参数要自己写 force=… 才对已存在的窗生效; hotkey/addmode/delmode/run 一律拒\"}");
 }

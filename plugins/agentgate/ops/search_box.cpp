@@ -6,20 +6,8 @@
 #include "plugins/agentgate/ops/ops.h"
 
 namespace agentgate {
-namespace {
 
-// What the host's chain JSON says of the window after a set: the clauses a
-// sentence read in part left as text, a sentence that failed, sentences not
-// split, the set text's tokens the chain lacks, and a scan that ran nothing.
-struct ChainFacts {
-  std::string text;
-  std::string left;
-  std::string failed;  // the failure, as one line
-  std::vector<std::string> unsplit, missing;
-  bool scanning = false;
-};
-
-ChainFacts ReadFacts(const std::string& chain) {
+ChainFacts ChainFactsOf(const std::string& chain) {
   ChainFacts f;
   picojson::value v;
   if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return f;
@@ -43,6 +31,8 @@ ChainFacts ReadFacts(const std::string& chain) {
   f.scanning = v.get("扫描中").is<bool>() && v.get("扫描中").get<bool>();
   return f;
 }
+
+namespace {
 
 // The sentence tokens of a text: "@" (or the full-width one) at a word's
 // start, a name of the sentence dimension, then the colon. A token with
@@ -95,7 +85,7 @@ bool SetAndRead(const std::string& job, std::function<int32_t()> set, const std:
               std::string before;
               if (HostFillString([chainGet, token](char* b, int32_t n) { return chainGet(HostHandle(), token, b, n); },
                                  &before) >= 0 &&
-                  CountSentences(ReadFacts(before).text) > 0) {
+                  CountSentences(ChainFactsOf(before).text) > 0) {
                 *error = kSecondSentence;
                 return 1;
               }
@@ -113,7 +103,7 @@ bool SetAndRead(const std::string& job, std::function<int32_t()> set, const std:
           },
           UiTimeoutMs(kUiWaitNormal), &chain, err))
     return false;
-  *facts = ReadFacts(chain);
+  *facts = ChainFactsOf(chain);
   return true;
 }
 
@@ -134,10 +124,12 @@ std::string Joined(const std::vector<std::string>& items) {
   return out;
 }
 
+}  // namespace
+
 // The window after a run, against what the text asked: empty when the
 // chain holds every token and every sentence is split (a cut is named in
 // the reply), else the refusal naming what is missing.
-std::string Lacking(const ChainFacts& f) {
+std::string ChainLacking(const ChainFacts& f) {
   std::string what;
   auto add = [&what](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
   if (!f.failed.empty()) add("一句话没拆成条件 " + f.failed + " (链上只有它读懂的那几句的条件, 结果比这句要的宽)");
@@ -147,8 +139,6 @@ std::string Lacking(const ChainFacts& f) {
   return "搜索没有按文字要的执行: " + what + "; 窗口现在的链: " + f.text +
          " —— 请改写那一句, 或用 @档:值 写出条件 (一句话胶囊右边的胶囊都归它, 别的胶囊写在它前面)";
 }
-
-}  // namespace
 
 int OpSetSearch(const Args& args, std::string* out, std::string* err) {
   ZemWindowToken token = ArgWindow(args);
@@ -186,7 +176,7 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
             "置词失败: ", token, text, true, &facts, err))
       return *err == kSecondSentence ? 409 : 503;
     if (run && !facts.scanning) {
-      *err = Lacking(facts);
+      *err = ChainLacking(facts);
       if (!err->empty()) return 422;
     }
     if (run && facts.scanning) ran = "false";
@@ -215,7 +205,7 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
           "置链失败: ", token, text, false, &facts, err))
     return 503;
   if (run && !facts.scanning) {
-    *err = Lacking(facts);
+    *err = ChainLacking(facts);
     if (!err->empty()) return 422;
   }
   if (run && facts.scanning) ran = "false";

@@ -516,6 +516,15 @@ TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
   h.Script("url.run", FakeAnswer::Text("ok"));
   ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"search?q=*.log\"")}}, &out, &err), 200) << err;
   EXPECT_EQ(out.rfind(R"({"ok":true,"命令":"tolvar://search?q=*.log","回执":"ok",)", 0), 0u) << out;
+  // A link's search text answers as set_search's: the window's chain read
+  // back in the same job names what it lacks.
+  h.Script("hosted.chain", FakeAnswer::Text(
+      R"({"一句话失败":{"一句话":"大于1G的，作者是张三","代码":3,"子句":"作者","提示":"没有这一列: 作者"},"文本":"@一句话:大于1G的，作者是张三"})"));
+  EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"search?q=%40%E4%B8%80%E5%8F%A5%E8%AF%9D%3A1\"")}}, &out, &err), 422);
+  EXPECT_EQ(err.rfind("链接已执行, 但搜索没有按文字要的执行: 一句话没拆成条件 [代码 3] 没有这一列: 作者", 0), 0u) << err;
+  EXPECT_NE(err.find("(回执: ok)"), std::string::npos) << err;
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话:1 @大小:1"})"));
+  EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"search?win=a&q=x\"")}}, &out, &err), 200) << err;
   h.Script("url.run", FakeAnswer::Text(std::string(1500, 'r')));
   ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"tolvar:/x\"")}}, &out, &err), 200) << err;
   EXPECT_NE(out.find("\"回执\":\"" + std::string(1024, 'r') + "\""), std::string::npos);

@@ -5,6 +5,7 @@ a folder scope, an endless Lua filter cancelled by an empty text, and bad
 tokens and sizes."""
 import json
 import time
+from urllib.parse import quote
 
 from agclient import PORT, TOKEN, check, finish, request, curl_post, error_of, show, wait_until
 
@@ -185,6 +186,13 @@ for text, status, typed, says in rows:
         call("/chip", {"窗口": second, "档": "分类", "值": "视频", "增删": "去"})
         st, kept = call("/chain", {"窗口": second}, write=False)
         check("@扩展名:pdf" in kept["文本"] and "@大小:大于1K" in kept["文本"], f"the chain keeps both: {show(kept)}")
+
+# a link's search text (run_url) answers as set_search does
+st, r = call("/url", {"窗口": second, "命令": "search?q=" + quote("@一句话:大于1G的，作者是张三")})
+print("run_url of a failed sentence:", st, show(r))
+check(st == 422 and "作者" in error_of(r) and error_of(r).startswith("链接已执行, 但"), f"run_url of a failed sentence: {st} {show(r)}")
+st, r = call("/url", {"窗口": second, "命令": "search?q=" + quote("@一句话:大于1K的 @扩展名:pdf")})
+check(st == 200, f"run_url of a sentence and a token: {st} {show(r)}")
 
 # ---- set_scope
 st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
