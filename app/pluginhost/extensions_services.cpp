@@ -185,6 +185,7 @@ int32_t ZemExtHostedChain(ZemPluginHandle* h, uint64_t token, char* buf, int32_t
                ",\"提示\":" + QuoteJson(check.failNotice) + "},";
   if (!check.unsplit.empty()) members += "\"一句话未拆\":" + StringArray(check.unsplit) + ",";
   if (!check.missing.empty()) members += "\"链上没有\":" + StringArray(check.missing) + ",";
+  if (!check.inert.empty()) members += "\"条件没有生效\":" + StringArray(check.inert) + ",";
   if (check.scanning) members += "\"扫描中\":true,";
   return ZemCopyOut(buf, len, "{" + members + "\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
 }

@@ -201,10 +201,42 @@ ZemChainCheck ZemChainCheckText(const std::wstring& text) {
   zem_engine* engine = ZemEngine();
   check.scanning = !engine || zem_IsScanning(engine);
   const auto& chain = ZemBoxChain(w);
-  for (const ZemChainToken& t : ZemChainTextRead(text).tokens) {
-    bool held = false;
-    for (const ZemCapsule& c : chain) held = held || (c.dim == t.dim && c.value == t.value);
-    if (!held) check.missing.push_back(ZemTrimBlanks(text.substr(t.start, t.valueEnd - t.start)));
+  // A condition takes part in the search only when it compiled to a query
+  // (a value not read or a field switched off gives none).
+  auto applied = [](const ZemCapsule& c) {
+    return c.dim == 0 || c.dim == kZemDimSentence || (c.compiled && !c.fieldOff && !c.query.empty());
+  };
+  bool sentenceAsked = false;
+  const std::vector<ZemChainToken> tokens = ZemChainTextRead(text).tokens;
+  auto asked = [&tokens](const ZemCapsule& c) {
+    for (const ZemChainToken& t : tokens)
+      if (t.dim == c.dim && t.value == c.value) return true;
+    return false;
+  };
+  for (const ZemChainToken& t : tokens) {
+    // a token without a value asks for nothing
+    if (t.value.empty()) continue;
+    bool held = false, works = false;
+    for (const ZemCapsule& c : chain) {
+      if (c.dim != t.dim || c.value != t.value) continue;
+      held = true;
+      works = works || applied(c);
+    }
+    const std::wstring written = ZemTrimBlanks(text.substr(t.start, t.valueEnd - t.start));
+    if (!held) check.missing.push_back(written);
+    else if (!works) check.inert.push_back(written);
+    sentenceAsked = sentenceAsked || (t.dim == kZemDimSentence && t.value == w->chain.lastSentence);
+  }
+  // The sentence's own conditions: one not applied, or one dropped for a
+  // field switched off (the notice names the field).
+  if (sentenceAsked) {
+    bool after = false;
+    for (const ZemCapsule& c : chain) {
+      if (c.dim == kZemDimSentence) after = c.value == w->chain.lastSentence;
+      else if (after && !applied(c) && !asked(c)) check.inert.push_back(L"@" + ZemDimTitle(c.dim) + L":" + c.value);
+    }
+    if (w->chain.sentenceNoticeCode == 1 && !w->chain.sentenceNotice.empty())
+      check.inert.push_back(w->chain.sentenceNotice + L" 字段未开启");
   }
   // Only the first sentence is split, and only when it is not under edit.
   bool first = true;
@@ -240,5 +272,6 @@ std::wstring ZemChainCheckLine(const ZemChainCheck& check) {
   if (check.failed) add(L"一句话没拆成条件: " + check.failNotice);
   if (!check.unsplit.empty()) add(L"一句话没拆: " + list(check.unsplit));
   if (!check.missing.empty()) add(L"链上没有: " + list(check.missing));
+  if (!check.inert.empty()) add(L"条件没有生效: " + list(check.inert));
   return line;
 }

@@ -71,6 +71,9 @@ struct ZemChainCheck {
   bool scanning = false;              // the engine scans: nothing was read or run
   std::vector<std::wstring> missing;  // the text's tokens, as written, whose capsule the chain lacks
   std::vector<std::wstring> unsplit;  // sentence capsules of the chain not split into conditions
+  // Conditions of the text held but not applied (no query: a value not read,
+  // a field switched off), and a sentence's field-off notice.
+  std::vector<std::wstring> inert;
   // The chain's sentence split and failed: its sentence, the notice's code,
   // its text (the clause) and the notice as shown.
   bool failed = false;
@@ -79,7 +82,7 @@ struct ZemChainCheck {
   std::wstring failText;
   std::wstring failNotice;
   std::wstring left;  // the clauses of a sentence read in part
-  bool Holds() const { return !scanning && missing.empty() && unsplit.empty() && !failed; }
+  bool Holds() const { return !scanning && missing.empty() && unsplit.empty() && inert.empty() && !failed; }
 };
 // The current window against text (an empty text: the chain alone).
 ZemChainCheck ZemChainCheckText(const std::wstring& text);

@@ -581,6 +581,13 @@ TEST_F(ChainSubmission, StagesGoDirectlyOrAsAnArrayInClassOrder) {
 // split at once, and the search holds its conditions with the words.
 TEST_F(ChainSubmission, AProgramsInsertionEndsAnEditUnderWayAndSplitsItsSentence) {
   Host().split = [](const std::wstring& s, ZemChipList* chips, std::wstring*, int32_t*, const ZemSplitOptions&) {
+    if (s == L"很大很大的文件") {
+      ZemChip size;
+      size.dim = kZemDimSize;
+      size.value = L"很大很大";
+      *chips = {size};
+      return true;
+    }
     if (s != L"名叫报告的pdf") return false;
     ZemChip name, ext;
     name.dim = kZemDimName;
@@ -642,6 +649,13 @@ TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheck
       *error = L"作者";
       *code = 3;
       return false;
+    }
+    if (s == L"很大很大的文件") {
+      ZemChip size;
+      size.dim = kZemDimSize;
+      size.value = L"很大很大";
+      *chips = {size};
+      return true;
     }
     if (s != L"名叫报告的pdf") return false;
     ZemChip name, ext;
@@ -716,6 +730,25 @@ TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheck
   check = ZemChainCheckText(L"@扩展名:doc @大小:1M");
   EXPECT_EQ(check.missing, std::vector<std::wstring>{L"@大小:1M"});
   EXPECT_FALSE(check.Holds());
+  // a token without a value asks for nothing
+  EXPECT_TRUE(ZemChainCheckText(L"@扩展名:doc @扩展名:").Holds());
+  // A condition held but not applied (a value not read), typed or given by
+  // the sentence, is named.
+  // the size field is off for a sentence's chips here: its notice names it
+  const struct {
+    const wchar_t* text;
+    const wchar_t* inert;
+  } inertRows[] = {{L"@大小:很大很大 报告", L"@大小:很大很大"}, {L"@一句话:很大很大的文件", L"大小 字段未开启"}};
+  for (const auto& r : inertRows) {
+    SCOPED_TRACE(ZemWideToUtf8(r.text));
+    ZemCapsulesClear();
+    ZemSearchBoxInsertAndRun(r.text);
+    ZemCapsuleEditCommit(true, true);
+    check = ZemChainCheckText(r.text);
+    EXPECT_EQ(check.inert, std::vector<std::wstring>{r.inert}) << ZemWideToUtf8(ZemChainCheckLine(check));
+    EXPECT_TRUE(check.missing.empty());
+    EXPECT_FALSE(check.Holds());
+  }
 }
 
 // Text the program puts into the box without searching while the user

@@ -117,12 +117,12 @@ int OpSortView(const Args& args, std::string* out, std::string* err);
 // What the host's chain JSON (hosted.chain) says of a window after its box
 // was set: the clauses a sentence read in part left as text, a sentence
 // that failed (one line), sentences not split, the set text's tokens the
-// chain lacks, and a scan that ran nothing.
+// chain lacks or holds without applying, and a scan that ran nothing.
 struct ChainFacts {
   std::string text;
   std::string left;
   std::string failed;
-  std::vector<std::string> unsplit, missing;
+  std::vector<std::string> unsplit, missing, inert;
   bool scanning = false;
 };
 ChainFacts ChainFactsOf(const std::string& chainJson);

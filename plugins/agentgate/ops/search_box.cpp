@@ -28,6 +28,7 @@ ChainFacts ChainFactsOf(const std::string& chain) {
   }
   f.unsplit = list(v.get("一句话未拆"));
   f.missing = list(v.get("链上没有"));
+  f.inert = list(v.get("条件没有生效"));
   f.scanning = v.get("扫描中").is<bool>() && v.get("扫描中").get<bool>();
   return f;
 }
@@ -135,6 +136,7 @@ std::string ChainLacking(const ChainFacts& f) {
   if (!f.failed.empty()) add("一句话没拆成条件 " + f.failed + " (链上只有它读懂的那几句的条件, 结果比这句要的宽)");
   if (!f.unsplit.empty()) add("一句话没拆成条件: " + Joined(f.unsplit));
   if (!f.missing.empty()) add("链上没有: " + Joined(f.missing));
+  if (!f.inert.empty()) add("条件在链上但没有生效 (值读不懂或字段没开): " + Joined(f.inert));
   if (what.empty()) return what;
   return "搜索没有按文字要的执行: " + what + "; 窗口现在的链: " + f.text +
          " —— 请改写那一句, 或用 @档:值 写出条件 (一句话胶囊右边的胶囊都归它, 别的胶囊写在它前面)";

@@ -154,6 +154,8 @@ rows = [
     ("@一句话:大于1K的 @扩展名:pdf", 200, "@大小:大于1K @扩展名:pdf", None),
     ("@一句话:大于1K的pdf @一句话:昨天修改的", 409, None, "文字里有两个一句话胶囊"),
     ("@一句话:大于1G的，作者是张三", 422, None, "作者"),
+    # a condition held but not applied (its value not read)
+    ("@大小:很大很大 报告", 422, None, "很大很大"),
     (cut_text, 200, None, None),
 ]
 cut_counts = []
@@ -174,7 +176,8 @@ for text, status, typed, says in rows:
         if status == 409:
             check(says in error_of(r) and after["文本"] == "alpha.txt", f"refused, nothing set: {show(r)} {show(after)}")
         if status == 422:
-            check(says in error_of(r) and after.get("一句话失败", {}).get("代码", 0) > 0,
+            named = after.get("一句话失败", {}).get("代码", 0) > 0 or says in " ".join(after.get("条件没有生效", []))
+            check(says in error_of(r) and named,
                   f"a failed sentence named: {show(r)} {show(after)}")
     for n, conditions in cut_counts:
         # the capsules of the part read, typed
