@@ -523,6 +523,19 @@ TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
   EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"search?q=%40%E4%B8%80%E5%8F%A5%E8%AF%9D%3A1\"")}}, &out, &err), 422);
   EXPECT_EQ(err.rfind("链接已执行, 但搜索没有按文字要的执行: 一句话没拆成条件 [代码 3] 没有这一列: 作者", 0), 0u) << err;
   EXPECT_NE(err.find("(回执: ok)"), std::string::npos) << err;
+  // the link's keys read as the program reads them: any case, "qs", the last one given
+  for (const char* link : {"search?qs=x", "search?Q=x", "search?sort=size&QS=x#top", "search?q=&q=x"}) {
+    EXPECT_EQ(Call("run_url", {{"命令", WinJson((std::string("\"") + link + "\"").c_str())}}, &out, &err), 422) << link;
+  }
+  for (const char* link : {"search?sort=size", "search?q=", "search?x=1#q=x", "search?sq=x"}) {
+    EXPECT_EQ(Call("run_url", {{"命令", WinJson((std::string("\"") + link + "\"").c_str())}}, &out, &err), 200) << link << err;
+  }
+  // during a scan the text is set but nothing ran
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"扫描中":true,"文本":"x"})"));
+  ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"search?qs=x\"")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("已执行":false,"说明":"索引正在扫描)"), std::string::npos) << out;
+  h.Script("hosted.chain", FakeAnswer::Text(
+      R"({"一句话失败":{"一句话":"大于1G的，作者是张三","代码":3,"子句":"作者","提示":"没有这一列: 作者"},"文本":"@一句话:大于1G的，作者是张三"})"));
   h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话:1 @大小:1"})"));
   EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"search?win=a&q=x\"")}}, &out, &err), 200) << err;
   h.Script("url.run", FakeAnswer::Text(std::string(1500, 'r')));
