@@ -318,6 +318,8 @@ typedef int32_t (*ZemExt_MarketWindow_Fn)(ZemPluginHandle* h, const char* action
 /* 44 "market.capture": width out, height out, buf, len -> as window.capture, -5 when closed; UI. */
 typedef int32_t (*ZemExt_MarketCapture_Fn)(ZemPluginHandle* h, int32_t* width, int32_t* height, char* buf,
                                            int32_t len);
+/* 45 "chain.sentences": UTF-8 chain text -> the number of one-sentence tokens the search box reads in it; UI. */
+typedef int32_t (*ZemExt_ChainSentences_Fn)(ZemPluginHandle* h, const char* text);
 
 /* ---- The exports (the first three are required) ---- */
 typedef const ZemPluginAbiInfo* (*ZemPlugin_GetInfo_Fn)(void);

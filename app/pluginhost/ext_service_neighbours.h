@@ -43,6 +43,8 @@ std::wstring ZemExtSentenceLeft();
 // The current window against the program's last insertion into its box
 // while the chain is as that left it, else its chain alone.
 ZemChainCheck ZemExtChainCheck();
+// The one-sentence tokens the box's token reader finds in a chain text.
+int32_t ZemExtSentenceTokens(const std::wstring& text);
 
 // The program's input dialog owned by the window, waited for in a nested
 // loop: 1 with the text when confirmed, 0 when cancelled or gone.

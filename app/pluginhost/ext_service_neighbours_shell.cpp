@@ -48,6 +48,11 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
 std::wstring ZemExtChainText() { return ZemChainToText(ZemSearchText()); }
 std::wstring ZemExtSentenceLeft() { return ZemOneSentenceLeft(); }
 ZemChainCheck ZemExtChainCheck() { return ZemChainCheckLastInsert(); }
+int32_t ZemExtSentenceTokens(const std::wstring& text) {
+  int32_t n = 0;
+  for (const ZemChainToken& t : ZemChainTextRead(text).tokens) n += t.dim == kZemDimSentence ? 1 : 0;
+  return n;
+}
 
 int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt,
                           const std::wstring& initial, const std::wstring& placeholder, std::wstring* answer) {

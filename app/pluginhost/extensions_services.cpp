@@ -190,6 +190,14 @@ int32_t ZemExtHostedChain(ZemPluginHandle* h, uint64_t token, char* buf, int32_t
   return ZemCopyOut(buf, len, "{" + members + "\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
 }
 
+// The sentence tokens of a text as the box reads it (options in brackets
+// included, a token the reader refuses being words).
+int32_t ZemExtChainSentences(ZemPluginHandle* h, const char* text) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  if (!text) return -1;
+  return ZemExtSentenceTokens(ZemUtf8ToWide(text));
+}
+
 // ---- Dialogs ----
 
 int32_t ZemExtUiInput(ZemPluginHandle* h, uint64_t token, const char* title, const char* prompt, const char* initial,

@@ -35,11 +35,10 @@ ChainFacts ChainFactsOf(const std::string& chain) {
 
 namespace {
 
-// The sentence tokens of a text: "@" (or the full-width one) at a word's
-// start, a name of the sentence dimension, then the colon. A token with
-// options in brackets is left to the window's own reading (one the token
-// parser refuses is plain words).
-int CountSentences(const std::string& text) {
+// The sentence tokens of a text as an older host's box would read the plain
+// ones: "@" (or the full-width one) at a word's start, a name of the sentence
+// dimension, then the colon.
+int CountSentencesPlain(const std::string& text) {
   static const char* const kAts[] = {"@", "\xEF\xBC\xA0"};
   static const char* const kNames[] = {"一句话", "自然语言", "人话"};
   auto wordStart = [&text](size_t p) {
@@ -61,6 +60,16 @@ int CountSentences(const std::string& text) {
   return n;
 }
 
+// The sentence tokens of a text as the window's token reader reads them
+// (options in brackets included); on the UI thread.
+int CountSentences(const std::string& text) {
+  if (auto count = ExtAs<ZemExt_ChainSentences_Fn>(Ext::kChainSentences)) {
+    const int32_t n = count(HostHandle(), text.c_str());
+    if (n >= 0) return n;
+  }
+  return CountSentencesPlain(text);
+}
+
 // Only the chain's first sentence is split, and every capsule right of it
 // is its own: a second one appended would be dropped at its next split.
 constexpr const char* kSecondSentence =
@@ -71,18 +80,22 @@ constexpr const char* kTwoSentences =
 
 // Runs a host call that sets the window's box, on the UI thread; then the
 // chain is read back in the same UI job, before anything else can change
-// it. With oneSentence, a text that opens a sentence is refused, nothing
-// set, when the chain already holds one.
+// it. A text with two sentences is refused, nothing set; with oneSentence,
+// so is a text that opens a sentence when the chain already holds one.
 bool SetAndRead(const std::string& job, std::function<int32_t()> set, const std::string& failPrefix,
                 ZemWindowToken token, const std::string& text, bool oneSentence, ChainFacts* facts,
                 std::string* err) {
   auto chainGet = ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain);
-  const bool checkFirst = oneSentence && chainGet && CountSentences(text) > 0;
   std::string chain;
   if (!RunOnUiThread(
           job,
-          [set, failPrefix, chainGet, token, checkFirst](std::string* read, std::string* error) {
-            if (checkFirst) {
+          [set, failPrefix, chainGet, token, text, oneSentence](std::string* read, std::string* error) {
+            const int sentences = CountSentences(text);
+            if (sentences > 1) {
+              *error = kTwoSentences;
+              return 1;
+            }
+            if (oneSentence && chainGet && sentences > 0) {
               std::string before;
               if (HostFillString([chainGet, token](char* b, int32_t n) { return chainGet(HostHandle(), token, b, n); },
                                  &before) >= 0 &&
@@ -165,10 +178,6 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     auto set = api->SetSearchText;
-    if (CountSentences(text) > 1) {
-      *err = kTwoSentences;
-      return 409;
-    }
     ChainFacts facts;
     if (!SetAndRead(
             "SearchSetText",
@@ -176,7 +185,7 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
               return set(HostHandle(), token, text.c_str(), mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
             },
             "置词失败: ", token, text, true, &facts, err))
-      return *err == kSecondSentence ? 409 : 503;
+      return *err == kSecondSentence || *err == kTwoSentences ? 409 : 503;
     if (run && !facts.scanning) {
       *err = ChainLacking(facts);
       if (!err->empty()) return 422;
@@ -193,10 +202,6 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
     *err = "search.chainSet 需要更新的宿主";
     return 503;
   }
-  if (CountSentences(text) > 1) {
-    *err = kTwoSentences;
-    return 409;
-  }
   ChainFacts facts;
   if (!SetAndRead(
           "search.chainSet",
@@ -205,7 +210,7 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
                             mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
           },
           "置链失败: ", token, text, false, &facts, err))
-    return 503;
+    return *err == kTwoSentences ? 409 : 503;
   if (run && !facts.scanning) {
     *err = ChainLacking(facts);
     if (!err->empty()) return 422;

@@ -129,6 +129,16 @@ st2, chain7 = call("/chain", {"窗口": second}, write=False)
 print("a second sentence appended:", st, show(r))
 check(st == 409 and error_of(r).startswith("链上已有一句话胶囊") and chain7 == chain6,
       f"a second sentence appended: {st} {show(r)} {show(chain7)}")
+# a chain sentence with options is written back with them and is one too;
+# an option word the token reader refuses leaves words, not a sentence
+st, r = call("/query", {"窗口": second, "文字": "@一句话[正则]:大于1K的pdf"})
+st2, chain8 = call("/chain", {"窗口": second}, write=False)
+st, r = call("/query", {"窗口": second, "文字": "@一句话:昨天的", "追加": True})
+print("a sentence appended to one with options:", st, show(r), show(chain8))
+check(st == 409 and error_of(r).startswith("链上已有一句话胶囊"), f"appended to {show(chain8)}: {st} {show(r)}")
+st, r = call("/query", {"窗口": second, "文字": "@自然语言[x]:昨天的 @一句话:大于1K的pdf"})
+print("an unknown option word:", st, show(r))
+check(st != 409, f"an unknown option word is words: {st} {show(r)}")
 
 # ---- the reply is built from what the window holds after the job: a table
 # of texts in both modes (replace, and appended to a chain of words only),
@@ -153,6 +163,8 @@ rows = [
     ("@扩展名:pdf @一句话:大于1K的", 200, "@扩展名:pdf @大小:大于1K", None),
     ("@一句话:大于1K的 @扩展名:pdf", 200, "@大小:大于1K @扩展名:pdf", None),
     ("@一句话:大于1K的pdf @一句话:昨天修改的", 409, None, "文字里有两个一句话胶囊"),
+    # a sentence with options is a sentence to the window's reader
+    ("@一句话[正则]:大于1K的pdf @一句话:昨天修改的", 409, None, "文字里有两个一句话胶囊"),
     ("@一句话:大于1G的，作者是张三", 422, None, "作者"),
     # a condition held but not applied (its value not read)
     ("@大小:很大很大 报告", 422, None, "很大很大"),
