@@ -170,9 +170,10 @@ void InstallUrlHost() {
   h.deleteMode = ZemDeleteSearchMode;
   h.addMode = ZemAddSearchMode;
   h.capsulesClear = ZemCapsulesClear;
-  // What a link left in the box: the end-to-end tests read these lines.
+  // What a link left in the box: the end-to-end tests read these lines. A
+  // capsule under edit (the box is its editor) is committed first.
   h.setSearchText = [](const std::wstring& text) {
-    ZemSetSearchText(text);
+    ZemSearchBoxInsert(text);
     ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
   };
   h.setSearchTextFromOutside = [](const std::wstring& text) {
