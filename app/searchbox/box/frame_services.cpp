@@ -192,6 +192,10 @@ void ZemSearchBoxInsertAndRun(const std::wstring& text) {
 void ZemSearchBoxInsert(const std::wstring& text) {
   ZemCapsuleEditCommit(true, true);
   ZemSetSearchText(text);
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    ZemBoxOf(w).insertedText.clear();
+    ZemBoxOf(w).insertedChain.clear();
+  }
 }
 
 ZemChainCheck ZemChainCheckText(const std::wstring& text) {

@@ -725,6 +725,16 @@ TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheck
   // the first one's split drops the second
   EXPECT_FALSE(check.Holds());
   EXPECT_EQ(check.missing, std::vector<std::wstring>{L"@一句话:大于1G的，作者是张三"}) << ZemWideToUtf8(ZemChainCheckLine(check)) << " " << ZemWideToUtf8(ZemChainToText(Text()));
+  // The last insertion is compared while the chain is as it left it; after
+  // the user's own edit, even one that leaves the same chain, the chain alone.
+  EXPECT_EQ(ZemChainCheckLastInsert().missing, check.missing);
+  ZemCapsuleEditCommit(true, true);
+  const std::wstring chainText = ZemChainToText(Text());
+  ZemSearchBoxFocus(true);
+  ZemSearchBoxChar(L'x');
+  ZemSearchBoxKeyDown(VK_BACK);
+  ASSERT_EQ(ZemChainToText(Text()), chainText);
+  EXPECT_TRUE(ZemChainCheckLastInsert().missing.empty());
   ZemCapsulesClear();
   ZemSearchBoxInsertAndRun(L"@扩展名:doc");
   check = ZemChainCheckText(L"@扩展名:doc @大小:1M");
