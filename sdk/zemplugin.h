@@ -270,7 +270,8 @@ typedef int32_t (*ZemExt_HostedFolders_Fn)(ZemPluginHandle* h, ZemWindowToken to
 typedef int32_t (*ZemExt_HostedToggle_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* dimension,
                                           const char* value, int32_t op, char* buf, int32_t len);
 /* 28 "hosted.chain": token, buf, len -> {"文本":the capsule chain and box text as one line}, with "一句话未读完":the
- * clauses left as text while the window's sentence capsule was read in part; UI, token. */
+ * clauses left as text while the window's sentence capsule was read in part; "条件没有生效": conditions of the
+ * program's last insertion held but not applied (a value not read, a field switched off); UI, token. */
 typedef int32_t (*ZemExt_HostedChain_Fn)(ZemPluginHandle* h, ZemWindowToken token, char* buf, int32_t len);
 /* 29 "ui.input": token, title, prompt, initial, placeholder, buf, len (buf required) -> 1 and the text, 0 not answered, -7 too long; UI, token. */
 typedef int32_t (*ZemExt_UiInput_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* title, const char* prompt,
