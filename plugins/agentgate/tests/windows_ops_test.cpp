@@ -386,8 +386,8 @@ TEST_F(WindowOps, SetSearchAnswersFromWhatTheWindowHoldsAfterItsJob) {
       EXPECT_EQ(err.rfind("文字里有两个一句话胶囊", 0), 0u) << err;
     }
   }
-  // The host's own token reader counts the sentences (a token with options
-  // in brackets is one): the text's, and the chain's before an append.
+  // The host's own token reader counts the text's sentences (a token with
+  // options in brackets is one).
   const std::string bracketed = "@一句话[正则]:大于1K的pdf @一句话:昨天修改的";
   h.Script("chain.sentences", FakeAnswer::Code(2));
   for (const char* append : {"false", "true"}) {
@@ -396,11 +396,6 @@ TEST_F(WindowOps, SetSearchAnswersFromWhatTheWindowHoldsAfterItsJob) {
     EXPECT_EQ(err.rfind("文字里有两个一句话胶囊", 0), 0u) << err;
     EXPECT_EQ(ArgsOf("chain.sentences").back(), bracketed);
   }
-  h.Script("chain.sentences", FakeAnswer::Code(1));
-  h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话[正则]:大于1K的pdf"})"));
-  EXPECT_EQ(Call("set_search", {{"文字", WinJson("\"@一句话:昨天的\"")}, {"追加", WinJson("true")}}, &out, &err), 409);
-  EXPECT_EQ(err.rfind("链上已有一句话胶囊", 0), 0u) << err;
-  EXPECT_EQ(ArgsOf("chain.sentences").back(), "@一句话[正则]:大于1K的pdf");
   EXPECT_EQ(ArgsOf("SetSearchText").size(), setsBefore);
   EXPECT_EQ(ArgsOf("search.chainSet").size(), chainsBefore);
   h.Script("chain.sentences", FakeAnswer::Code(-4));

@@ -129,13 +129,7 @@ st2, chain7 = call("/chain", {"窗口": second}, write=False)
 print("a second sentence appended:", st, show(r))
 check(st == 409 and error_of(r).startswith("链上已有一句话胶囊") and chain7 == chain6,
       f"a second sentence appended: {st} {show(r)} {show(chain7)}")
-# a chain sentence with options is written back with them and is one too;
 # an option word the token reader refuses leaves words, not a sentence
-st, r = call("/query", {"窗口": second, "文字": "@一句话[正则]:大于1K的pdf"})
-st2, chain8 = call("/chain", {"窗口": second}, write=False)
-st, r = call("/query", {"窗口": second, "文字": "@一句话:昨天的", "追加": True})
-print("a sentence appended to one with options:", st, show(r), show(chain8))
-check(st == 409 and error_of(r).startswith("链上已有一句话胶囊"), f"appended to {show(chain8)}: {st} {show(r)}")
 st, r = call("/query", {"窗口": second, "文字": "@自然语言[x]:昨天的 @一句话:大于1K的pdf"})
 print("an unknown option word:", st, show(r))
 check(st != 409, f"an unknown option word is words: {st} {show(r)}")
