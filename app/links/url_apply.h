@@ -50,7 +50,10 @@ struct ZemUrlHost {
   // chain then lacks of the text (empty when it holds it all).
   std::wstring (*setSearchTextFromOutside)(const std::wstring& text) = nullptr;
   bool (*applySearchMode)(const std::wstring& name) = nullptr;
-  void (*applyChain)(const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) = nullptr;
+  // The text put into the box, then the mode applied; both answer what
+  // the chain then lacks of the text (empty when it holds it all).
+  std::wstring (*applySearchModeToText)(const std::wstring& name, const std::wstring& text) = nullptr;
+  std::wstring (*applyChain)(const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) = nullptr;
   void (*startSearch)() = nullptr;
   // Reveal: false when the item could not be shown.
   bool (*explore)(const std::wstring& path) = nullptr;

@@ -135,6 +135,12 @@ ZemUrlHost RecordingHost() {
   };
   h.applyChain = [](const std::vector<ZemChainStep>& steps, const std::wstring& t, int32_t mode) {
     Rec("chain " + std::to_string(steps.size()) + " " + ZemWideToUtf8(t) + " " + std::to_string(mode));
+    return t.empty() ? std::wstring() : H().lacking;
+  };
+  h.applySearchModeToText = [](const std::wstring& n, const std::wstring& t) {
+    Rec("text " + ZemWideToUtf8(t));
+    Rec("mode " + ZemWideToUtf8(n));
+    return H().lacking;
   };
   h.startSearch = [] { Rec("search"); };
   h.explore = [](const std::wstring& p) {

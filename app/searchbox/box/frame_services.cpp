@@ -198,6 +198,14 @@ void ZemSearchBoxInsert(const std::wstring& text) {
   }
 }
 
+std::wstring ZemSearchBoxInsertionRan(const std::wstring& text) {
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    ZemBoxOf(w).insertedText = text;
+    ZemBoxOf(w).insertedChain = ZemChainToText(ZemSearchText());
+  }
+  return ZemChainCheckLine(ZemChainCheckText(text));
+}
+
 ZemChainCheck ZemChainCheckText(const std::wstring& text) {
   ZemChainCheck check;
   ZemSearchWindow* w = ZemSearchWindow::Cur();

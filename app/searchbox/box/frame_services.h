@@ -65,6 +65,11 @@ void ZemSearchBoxInsertAndRun(const std::wstring& text);
 // Puts the text into the box without searching; a capsule under edit (the
 // box is its editor) is committed first, its typed value kept.
 void ZemSearchBoxInsert(const std::wstring& text);
+// After something else ran the search on a text the program put into the
+// box (a named mode, a chain): the text is remembered as the program's
+// insertion with the chain as it is now; answers what the chain lacks of it
+// (ZemChainCheckLine, empty when it holds it all).
+std::wstring ZemSearchBoxInsertionRan(const std::wstring& text);
 
 // What the window holds against what a text put into its box asked.
 struct ZemChainCheck {

@@ -8,6 +8,7 @@
 #include "app/searchbox/model/places.h"
 #include "app/searchbox/compile/submission.h"
 #include "app/searchbox/box/frame_services.h"
+#include "app/searchbox/modes/modes.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/frame/list_calls.h"
 #include "app/views/view_services.h"
@@ -776,6 +777,37 @@ TEST_F(ChainSubmission, AProgramsTextWithoutASearchKeepsTheValueTheUserTyped) {
   EXPECT_EQ(Chain()[0].value, L"txt");
   EXPECT_EQ(Text(), L"报告");
   EXPECT_EQ(w_->chain.editIndex, -1);
+}
+
+// A link's text with a named mode while the user types into a capsule: the
+// typed value is committed and kept, the mode runs, and the text is then
+// compared with the chain the mode left, as the program's last insertion.
+TEST_F(ChainSubmission, ATextWithANamedModeKeepsTheUsersValueAndIsComparedWithTheChain) {
+  ZemSearchMode mode;
+  mode.id = L"mlink", mode.name = L"报告类", mode.kind = L"wildcard", mode.templ = L"a";
+  ZemSearchModes() = {mode};
+  ZemCapsulesClear();
+  ZemSetSearchText(L"");
+  ZemSetSearchTextAndRun(L"@扩展名:doc");
+  ASSERT_EQ(w_->chain.editIndex, 0);
+  ZemSetSearchTextAndRun(L"txt");
+  EXPECT_EQ(ZemApplySearchModeToText(L"报告类", L"报告"), L"");
+  ZemSearchBoxBlur();
+  ASSERT_EQ(Chain().size(), 2u) << ZemWideToUtf8(ZemChainToText(Text()));
+  EXPECT_EQ(Chain()[0].value, L"txt");
+  EXPECT_EQ(Chain()[1].key, L"报告类");
+  EXPECT_EQ(Text(), L"报告");
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  EXPECT_TRUE(ZemChainCheckLastInsert().Holds());
+  // a condition held but not applied: named in the answer and in the check
+  // of the last insertion
+  ZemCapsulesClear();
+  const std::wstring line = ZemApplySearchModeToText(L"报告类", L"@大小:很大很大");
+  EXPECT_NE(line.find(L"很大很大"), std::wstring::npos) << ZemWideToUtf8(line);
+  const ZemChainCheck check = ZemChainCheckLastInsert();
+  EXPECT_FALSE(check.Holds()) << ZemWideToUtf8(ZemChainToText(Text()));
+  EXPECT_EQ(ZemChainCheckLine(check), line);
+  ZemSearchModes().clear();
 }
 
 TEST_F(ChainSubmission, ARefusedQueryShowsTheErrorText) {

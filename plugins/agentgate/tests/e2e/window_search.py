@@ -202,6 +202,12 @@ print("run_url of a failed sentence:", st, show(r))
 check(st == 422 and "作者" in error_of(r) and error_of(r).startswith("链接已执行, 但"), f"run_url of a failed sentence: {st} {show(r)}")
 st, r = call("/url", {"窗口": second, "命令": "search?q=" + quote("@一句话:大于1K的 @扩展名:pdf")})
 check(st == 200, f"run_url of a sentence and a token: {st} {show(r)}")
+# a link with a chain of steps and a text: the text is compared with the chain
+# the steps left, a condition not applied named
+steps = quote(json.dumps([{"q": "alpha"}]))
+st, r = call("/url", {"窗口": second, "命令": "search?ms=" + steps + "&q=" + quote("@大小:很大很大")})
+print("run_url of steps and a text:", st, show(r))
+check(st == 422 and "很大很大" in error_of(r), f"run_url of steps and a text: {st} {show(r)}")
 
 # ---- set_scope
 st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
