@@ -270,7 +270,8 @@ typedef int32_t (*ZemExt_HostedFolders_Fn)(ZemPluginHandle* h, ZemWindowToken to
 typedef int32_t (*ZemExt_HostedToggle_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* dimension,
                                           const char* value, int32_t op, char* buf, int32_t len);
 /* 28 "hosted.chain": token, buf, len -> {"文本":the capsule chain and box text as one line}, with "一句话未读完":the
- * clauses left as text while the window's sentence capsule was read in part; UI, token. */
+ * clauses left as text while the window's sentence capsule was read in part; "条件没有生效": conditions of the
+ * program's last insertion held but not applied (a value not read, a field switched off); UI, token. */
 typedef int32_t (*ZemExt_HostedChain_Fn)(ZemPluginHandle* h, ZemWindowToken token, char* buf, int32_t len);
 /* 29 "ui.input": token, title, prompt, initial, placeholder, buf, len (buf required) -> 1 and the text, 0 not answered, -7 too long; UI, token. */
 typedef int32_t (*ZemExt_UiInput_Fn)(ZemPluginHandle* h, ZemWindowToken token, const char* title, const char* prompt,
@@ -318,6 +319,8 @@ typedef int32_t (*ZemExt_MarketWindow_Fn)(ZemPluginHandle* h, const char* action
 /* 44 "market.capture": width out, height out, buf, len -> as window.capture, -5 when closed; UI. */
 typedef int32_t (*ZemExt_MarketCapture_Fn)(ZemPluginHandle* h, int32_t* width, int32_t* height, char* buf,
                                            int32_t len);
+/* 45 "chain.sentences": UTF-8 chain text -> the number of one-sentence tokens the search box reads in it; UI. */
+typedef int32_t (*ZemExt_ChainSentences_Fn)(ZemPluginHandle* h, const char* text);
 
 /* ---- The exports (the first three are required) ---- */
 typedef const ZemPluginAbiInfo* (*ZemPlugin_GetInfo_Fn)(void);

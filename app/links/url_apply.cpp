@@ -39,6 +39,16 @@ void Call(F f, A&&... a) {
 
 void Save() { Call(g_host.saveConfig); }
 
+// The link's text into the box; the notice names what the chain lacks of it.
+// What the chain lacks of the link's text is part of its answer.
+void Lacking(const std::wstring& lacking, std::wstring* notice) {
+  if (!lacking.empty()) ZemNoticeAppend(notice, lacking);
+}
+
+void InsertQuery(const std::wstring& query, std::wstring* notice) {
+  if (g_host.setSearchTextFromOutside) Lacking(g_host.setSearchTextFromOutside(query), notice);
+}
+
 // A generated name: 36 upper-case hexadecimal characters and "-" at 8, 13, 18 and 23.
 bool IsGuidName(const std::wstring& name) {
   if (name.size() != 36) return false;
@@ -479,17 +489,21 @@ void ZemUrlApply(const ZemUrlCommand& link, std::wstring* notice, ZemSearchWindo
   } else if (!c.modeName.empty()) {
     ZemSearchMode m;
     if (ZemFindModeForWindow(c.modeName, w->name, &m)) {
-      if (!c.query.empty()) Call(g_host.setSearchText, c.query);
-      if (g_host.applySearchMode) g_host.applySearchMode(m.name);
+      if (c.query.empty()) {
+        if (g_host.applySearchMode) g_host.applySearchMode(m.name);
+      } else if (g_host.applySearchModeToText) {
+        Lacking(g_host.applySearchModeToText(m.name, c.query), notice);
+      }
     } else if (!c.query.empty()) {
       Call(g_host.capsulesClear);
-      Call(g_host.setSearchTextFromOutside, c.query);
+      InsertQuery(c.query, notice);
     }
   } else if (!c.chain.empty()) {
-    Call(g_host.applyChain, c.chain, c.query, c.mode >= 0 && c.mode <= 4 ? c.mode : w->searchMode);
+    if (g_host.applyChain)
+      Lacking(g_host.applyChain(c.chain, c.query, c.mode >= 0 && c.mode <= 4 ? c.mode : w->searchMode), notice);
   } else if (!c.query.empty()) {
     Call(g_host.capsulesClear);
-    Call(g_host.setSearchTextFromOutside, c.query);
+    InsertQuery(c.query, notice);
   } else if (modeSet || scopeChanged) {
     Call(g_host.startSearch);
   }

@@ -46,10 +46,14 @@ struct ZemUrlHost {
                   const std::wstring& templ, bool privateMode, const std::wstring& owner) = nullptr;
   void (*capsulesClear)() = nullptr;
   void (*setSearchText)(const std::wstring& text) = nullptr;
-  // With the box's outside-text marker raised first.
-  void (*setSearchTextFromOutside)(const std::wstring& text) = nullptr;
+  // With the box's outside-text marker raised first; answers what the
+  // chain then lacks of the text (empty when it holds it all).
+  std::wstring (*setSearchTextFromOutside)(const std::wstring& text) = nullptr;
   bool (*applySearchMode)(const std::wstring& name) = nullptr;
-  void (*applyChain)(const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) = nullptr;
+  // The text put into the box, then the mode applied; both answer what
+  // the chain then lacks of the text (empty when it holds it all).
+  std::wstring (*applySearchModeToText)(const std::wstring& name, const std::wstring& text) = nullptr;
+  std::wstring (*applyChain)(const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) = nullptr;
   void (*startSearch)() = nullptr;
   // Reveal: false when the item could not be shown.
   bool (*explore)(const std::wstring& path) = nullptr;

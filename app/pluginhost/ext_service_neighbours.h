@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/searchbox/box/frame_services.h"  // ZemChainCheck
+
 struct ZemSearchWindow;
 struct HWND__;
 typedef HWND__* HWND;
@@ -38,6 +40,11 @@ std::wstring ZemExtChainText();
 // The clauses left as text of the current window's sentence capsule when it
 // was read in part, else empty.
 std::wstring ZemExtSentenceLeft();
+// The current window against the program's last insertion into its box
+// while the chain is as that left it, else its chain alone.
+ZemChainCheck ZemExtChainCheck();
+// The one-sentence tokens the box's token reader finds in a chain text.
+int32_t ZemExtSentenceTokens(const std::wstring& text);
 
 // The program's input dialog owned by the window, waited for in a nested
 // loop: 1 with the text when confirmed, 0 when cancelled or gone.

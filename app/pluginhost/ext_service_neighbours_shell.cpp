@@ -47,6 +47,26 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
 
 std::wstring ZemExtChainText() { return ZemChainToText(ZemSearchText()); }
 std::wstring ZemExtSentenceLeft() { return ZemOneSentenceLeft(); }
+ZemChainCheck ZemExtChainCheck() { return ZemChainCheckLastInsert(); }
+// The words alone, as the chain reader finds its tokens: no value is read,
+// so no path value probes the disk.
+int32_t ZemExtSentenceTokens(const std::wstring& text) {
+  int32_t n = 0;
+  const size_t size = text.size();
+  for (size_t i = 0; i < size;) {
+    while (i < size && ZemIsBlank(text[i])) ++i;
+    size_t e = i;
+    while (e < size && !ZemIsBlank(text[e])) ++e;
+    if (e > i && (text[i] == L'@' || text[i] == 0xFF20)) {
+      int32_t dim = 0, mode = -1, target = -1, statSort = -2;
+      std::wstring raw;
+      if (ZemCapsuleTokenParse(text.substr(i, e - i), &dim, &raw, &mode, &target, &statSort) && dim == kZemDimSentence)
+        ++n;
+    }
+    i = e;
+  }
+  return n;
+}
 
 int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt,
                           const std::wstring& initial, const std::wstring& placeholder, std::wstring* answer) {

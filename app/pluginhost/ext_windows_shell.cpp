@@ -21,11 +21,11 @@
 #include "app/windowing/placement.h"
 #include "app/ui/skin/palette.h"
 #include "app/views/views.h"
+#include "app/searchbox/box/frame_services.h"
 #include "zemlok.h"
 
 void ZemPreviewToggle();
 bool ZemExtSkinChanging() { return ZemSkinChangeUnderWay(); }
-void ZemSearchBoxInsertAndRun(const std::wstring& text);
 
 void ZemExtWindowFactsOf(ZemSearchWindow* w, ZemExtWindowFacts* f) {
   f->name = w->name;
@@ -271,7 +271,7 @@ void ZemExtSetBoxText(const std::wstring& text, bool run) {
   if (run)
     ZemSearchBoxInsertAndRun(text);
   else
-    ZemSetSearchText(text);
+    ZemSearchBoxInsert(text);
 }
 
 bool ZemExtWindowSnippet(ZemSearchWindow* w, int32_t fileId, ZemExtSnippet* out) {

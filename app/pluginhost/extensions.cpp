@@ -89,7 +89,7 @@ struct Row {
   { name, reinterpret_cast<void*>(static_cast<type>(&fn)) }
 
 // The host's names in table order.
-const Row kTable[45] = {
+const Row kTable[46] = {
     ZEM_EXT_ROW("settings.get", ZemExt_SettingsGet_Fn, ZemExtSettingsGet),
     ZEM_EXT_ROW("settings.set", ZemExt_SettingsSet_Fn, ZemExtSettingsSet),
     ZEM_EXT_ROW("settings.global.get", ZemExt_SettingsGlobalGet_Fn, ZemExtSettingsGlobalGet),
@@ -135,6 +135,7 @@ const Row kTable[45] = {
     ZEM_EXT_ROW("plugins.configSet", ZemExt_PluginsConfigSet_Fn, ZemExtPluginsConfigSet),
     ZEM_EXT_ROW("market.window", ZemExt_MarketWindow_Fn, ZemExtMarketWindow),
     ZEM_EXT_ROW("market.capture", ZemExt_MarketCapture_Fn, ZemExtMarketCapture),
+    ZEM_EXT_ROW("chain.sentences", ZemExt_ChainSentences_Fn, ZemExtChainSentences),
 };
 
 }  // namespace

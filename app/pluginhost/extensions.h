@@ -40,6 +40,7 @@ int32_t ZemExtHostedFolders(ZemPluginHandle* h, uint64_t window, const char* jso
 int32_t ZemExtHostedToggle(ZemPluginHandle* h, uint64_t window, const char* dimension, const char* value, int32_t op,
                            char* buf, int32_t len);
 int32_t ZemExtHostedChain(ZemPluginHandle* h, uint64_t window, char* buf, int32_t len);
+int32_t ZemExtChainSentences(ZemPluginHandle* h, const char* text);
 int32_t ZemExtUiInput(ZemPluginHandle* h, uint64_t window, const char* title, const char* prompt, const char* initial,
                       const char* placeholder, char* buf, int32_t len);
 int32_t ZemExtUiConfirm(ZemPluginHandle* h, uint64_t window, const char* title, const char* text, const char* buttons,

@@ -180,7 +180,8 @@ int32_t ZemExtModesApply(ZemPluginHandle* h, uint64_t token, const char* id, con
     ZemPluginSearchMode(ref, token ? token : ZemCurrentWindowToken(), used);
     return 0;
   }
-  if (!used.empty() && used != box) ZemSetSearchText(used);
+  // a capsule under edit (the box is its editor) is committed first
+  if (!used.empty() && used != box) ZemSearchBoxInsert(used);
   ZemExtApplySearchMode(name);
   return 0;
 }

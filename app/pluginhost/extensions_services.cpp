@@ -173,11 +173,29 @@ int32_t ZemExtHostedChain(ZemPluginHandle* h, uint64_t token, char* buf, int32_t
   ZemSearchWindow* w = ZemPluginCheckWindow(h, token, &code);
   if (code) return code;
   ZemExtCurrent current(w);
-  // A sentence read in part names the clauses it left as text.
+  // A sentence read in part names the clauses it left as text; one that
+  // failed, a sentence not split, the last insertion's tokens the chain
+  // lacks and a scan that ran nothing are named too.
   const std::wstring left = ZemExtSentenceLeft();
-  return ZemCopyOut(buf, len,
-                    "{" + (left.empty() ? std::string() : "\"一句话未读完\":" + QuoteJson(left) + ",") +
-                        "\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
+  const ZemChainCheck check = ZemExtChainCheck();
+  std::string members = left.empty() ? std::string() : "\"一句话未读完\":" + QuoteJson(left) + ",";
+  if (check.failed)
+    members += "\"一句话失败\":{\"一句话\":" + QuoteJson(check.failedSentence) +
+               ",\"代码\":" + std::to_string(check.failCode) + ",\"子句\":" + QuoteJson(check.failText) +
+               ",\"提示\":" + QuoteJson(check.failNotice) + "},";
+  if (!check.unsplit.empty()) members += "\"一句话未拆\":" + StringArray(check.unsplit) + ",";
+  if (!check.missing.empty()) members += "\"链上没有\":" + StringArray(check.missing) + ",";
+  if (!check.inert.empty()) members += "\"条件没有生效\":" + StringArray(check.inert) + ",";
+  if (check.scanning) members += "\"扫描中\":true,";
+  return ZemCopyOut(buf, len, "{" + members + "\"文本\":" + QuoteJson(ZemExtChainText()) + "}");
+}
+
+// The sentence tokens of a text as the box reads it (options in brackets
+// included, a token the reader refuses being words).
+int32_t ZemExtChainSentences(ZemPluginHandle* h, const char* text) {
+  if (int32_t c = ZemPluginCheck(h, 0)) return c;
+  if (!text) return -1;
+  return ZemExtSentenceTokens(ZemUtf8ToWide(text));
 }
 
 // ---- Dialogs ----

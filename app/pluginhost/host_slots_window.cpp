@@ -73,7 +73,7 @@ int32_t ZemHostSetSearchText(ZemPluginHandle* h, uint64_t window, const char* te
     if (run)
       ZemSearchBoxInsertAndRun(ZemUtf8ToWide(text));
     else
-      ZemSetSearchText(ZemUtf8ToWide(text));
+      ZemSearchBoxInsert(ZemUtf8ToWide(text));
   } else if (run) {
     ZemStartSearch(true);
   }

@@ -170,21 +170,30 @@ void InstallUrlHost() {
   h.deleteMode = ZemDeleteSearchMode;
   h.addMode = ZemAddSearchMode;
   h.capsulesClear = ZemCapsulesClear;
-  // What a link left in the box: the end-to-end tests read these lines.
+  // What a link left in the box: the end-to-end tests read these lines. A
+  // capsule under edit (the box is its editor) is committed first.
   h.setSearchText = [](const std::wstring& text) {
-    ZemSetSearchText(text);
+    ZemSearchBoxInsert(text);
     ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
   };
   h.setSearchTextFromOutside = [](const std::wstring& text) {
     ZemSearchBoxInsertAndRun(text);
     ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
+    return ZemChainCheckLine(ZemChainCheckText(text));
   };
   h.applySearchMode = [](const std::wstring& name) { return ZemApplySearchMode(name, false); };
+  h.applySearchModeToText = [](const std::wstring& name, const std::wstring& text) {
+    const std::wstring lacking = ZemApplySearchModeToText(name, text);
+    ZemDebugLog("link box %s", ZemWideToUtf8(ZemSearchText()).c_str());
+    return lacking;
+  };
+  // The chain's text is compared with the chain it left.
   h.applyChain = [](const std::vector<ZemChainStep>& steps, const std::wstring& text, int32_t mode) {
     ZemApplyChain(steps, text, mode, mode);
     ZemSearchWindow* w = ZemSearchWindow::Cur();
     ZemDebugLog("link chain steps=%d capsules=%d window=%s", static_cast<int>(steps.size()),
                 w ? static_cast<int>(w->chain.capsules.size()) : -1, w ? ZemWideToUtf8(w->name).c_str() : "");
+    return text.empty() ? std::wstring() : ZemSearchBoxInsertionRan(text);
   };
   h.startSearch = [] { ZemStartSearch(false); };
   h.explore = ZemExploreFileSelected;

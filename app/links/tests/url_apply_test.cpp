@@ -31,6 +31,7 @@ struct HostRecord {
   int menuRows = 0;
   std::vector<ZemMenuItem> menu;
   std::vector<std::wstring> notices;
+  std::wstring lacking;  // what the window's chain lacks of a link's text
   std::vector<int32_t> moved;
   bool revealWorks = true;
   // A link that arrives while a question is open, and a dismissal that really closes.
@@ -126,6 +127,7 @@ ZemUrlHost RecordingHost() {
   h.setSearchTextFromOutside = [](const std::wstring& t) {
     Rec("run " + ZemWideToUtf8(t));
     if (Fakes().linkDepth) Rec("depth " + std::to_string(Fakes().linkDepth));
+    return H().lacking;
   };
   h.applySearchMode = [](const std::wstring& n) {
     Rec("mode " + ZemWideToUtf8(n));
@@ -133,6 +135,12 @@ ZemUrlHost RecordingHost() {
   };
   h.applyChain = [](const std::vector<ZemChainStep>& steps, const std::wstring& t, int32_t mode) {
     Rec("chain " + std::to_string(steps.size()) + " " + ZemWideToUtf8(t) + " " + std::to_string(mode));
+    return t.empty() ? std::wstring() : H().lacking;
+  };
+  h.applySearchModeToText = [](const std::wstring& n, const std::wstring& t) {
+    Rec("text " + ZemWideToUtf8(t));
+    Rec("mode " + ZemWideToUtf8(n));
+    return H().lacking;
   };
   h.startSearch = [] { Rec("search"); };
   h.explore = [](const std::wstring& p) {
@@ -436,6 +444,12 @@ TEST_F(UrlApplyTest, PluginLinksAreRefusedOrAppliedToTheirWindow) {
   EXPECT_FALSE(Called("depth 1"));
   EXPECT_FALSE(ZemUrlRunFromPlugin(L"", main_, &notice));
   EXPECT_EQ(notice, L"命令为空");
+  // What the window's chain lacks of the link's text is in the link's answer.
+  H().lacking = L"一句话没拆成条件: 没有这一列: 作者";
+  notice.clear();
+  EXPECT_TRUE(ZemUrlRunFromPlugin(L"tolvar://search?q=%40%E4%B8%80%E5%8F%A5%E8%AF%9D%3Ax", main_, &notice));
+  EXPECT_EQ(notice, H().lacking);
+  EXPECT_EQ(Run(L"tolvar://search?q=x"), H().lacking);
 }
 
 TEST_F(UrlApplyTest, BadInputFromOutsideEndsInOneNotice) {

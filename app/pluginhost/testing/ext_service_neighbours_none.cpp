@@ -16,6 +16,8 @@ bool ZemExtCapsuleValues(const std::wstring&, const std::wstring&, uint32_t, std
 }
 std::wstring ZemExtChainText() { return {}; }
 std::wstring ZemExtSentenceLeft() { return {}; }
+ZemChainCheck ZemExtChainCheck() { return {}; }
+int32_t ZemExtSentenceTokens(const std::wstring&) { return 0; }
 int32_t ZemExtInputDialog(HWND, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
                           std::wstring*) {
   return 0;

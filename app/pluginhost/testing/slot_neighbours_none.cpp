@@ -17,6 +17,7 @@ void ZemPluginWindowSetSearchMode(ZemSearchWindow*, int32_t) {}
 void ZemSetSearchText(const std::wstring&) {}
 void ZemSetSearchTextAndRun(const std::wstring&) {}
 void ZemSearchBoxInsertAndRun(const std::wstring&) {}
+void ZemSearchBoxInsert(const std::wstring&) {}
 void ZemStartSearch(bool) {}
 void ZemSidebarResetAll() {}
 void ZemOpenFile(const std::wstring&) {}

@@ -75,7 +75,7 @@ class ExtSettings : public PluginHostTest {
   int32_t nestedResult_ = 99;
 };
 
-TEST_F(ExtSettings, TheLookupGivesEachOfTheFortyFiveNamesItsOwnFunction) {
+TEST_F(ExtSettings, TheLookupGivesEachOfTheFortySixNamesItsOwnFunction) {
   const ZemHostApi* api = ZemPluginHostApi();
   const char* names[] = {
       "settings.get",     "settings.set",     "settings.global.get", "settings.global.set", "windows.enum",
@@ -86,15 +86,16 @@ TEST_F(ExtSettings, TheLookupGivesEachOfTheFortyFiveNamesItsOwnFunction) {
       "sidebar.set",      "hosted.folders",   "hosted.toggle",       "hosted.chain",        "ui.input",
       "url.run",          "window.capture",   "window.select",       "clipboard.files",     "search.chainSet",
       "settings.window",  "settings.capture", "window.snippet",      "ui.confirm",          "nl.sentence",
-      "plugins.setEnable", "plugins.config",  "plugins.configSet",   "market.window",       "market.capture"};
-  static_assert(std::size(names) == 45);
+      "plugins.setEnable", "plugins.config",  "plugins.configSet",   "market.window",       "market.capture",
+      "chain.sentences"};
+  static_assert(std::size(names) == 46);
   std::set<void*> seen;
   for (const char* name : names) {
     void* fn = api->GetExtensionApi(h_, name);
     EXPECT_NE(fn, nullptr) << name;
     seen.insert(fn);
   }
-  EXPECT_EQ(seen.size(), 45u);
+  EXPECT_EQ(seen.size(), 46u);
   for (const char* name : {"Settings.Get", "settings.get ", " settings.get", "settings", "window.state\n", "url",
                            "market.capture2", ""})
     EXPECT_EQ(api->GetExtensionApi(h_, name), nullptr) << name;

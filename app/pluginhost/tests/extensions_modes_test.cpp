@@ -86,7 +86,7 @@ TEST_F(ExtModes, ApplyResolvesUserThenPlugInModesAndRunsTheTextInTheWindow) {
     int32_t result;
     std::string calls;  // the fake's records, the current window switched and given back
   } cases[] = {
-      {Token(1), "u1", "新", 0, "cur w1; text w1 新; apply-mode 报告 w1; cur w2"},
+      {Token(1), "u1", "新", 0, "cur w1; fill w1 新; apply-mode 报告 w1; cur w2"},
       {Token(1), "u1", "box", 0, "cur w1; apply-mode 报告 w1; cur w2"},  // the box holds it already
       {0, "u1", nullptr, 0, "cur w0; apply-mode 报告 w0; cur w2"},
       {0, "wildcard", "x", -5, "cur w0; cur w2"},  // a mode word is no mode id

@@ -234,7 +234,7 @@ TEST_F(ExtServices, HostedSearchEditsTheWindowsCapsulesThroughTheSearchBox) {
     EXPECT_EQ(folders(h_, Token(1), c.json.c_str()), c.result);
     EXPECT_EQ(Calls(), c.calls);
   }
-  char buf[128];
+  char buf[512];
   FakeSvc().values = {L"txt", L"md"};
   const struct {
     const char* dim;
@@ -264,6 +264,27 @@ TEST_F(ExtServices, HostedSearchEditsTheWindowsCapsulesThroughTheSearchBox) {
   FakeSvc().sentenceLeft = L"还有很多";
   EXPECT_EQ(Answer(chain(h_, 0, buf, sizeof buf), buf),
             R"({"一句话未读完":"还有很多","文本":"@一句话:大于1G的报告，还有很多"})");
+  // A sentence that failed names its code, clause and notice; a sentence
+  // not split, the last insertion's tokens the chain lacks and a scan that
+  // ran nothing are named too.
+  FakeSvc().sentenceLeft.clear();
+  FakeSvc().chainText = L"@一句话:大于1G的，作者是张三 @大小:大于1G";
+  FakeSvc().check.failed = true;
+  FakeSvc().check.failedSentence = L"大于1G的，作者是张三";
+  FakeSvc().check.failCode = 3;
+  FakeSvc().check.failText = L"作者";
+  FakeSvc().check.failNotice = L"没有这一列: 作者";
+  EXPECT_EQ(Answer(chain(h_, 0, buf, sizeof buf), buf),
+            R"({"一句话失败":{"一句话":"大于1G的，作者是张三","代码":3,"子句":"作者","提示":"没有这一列: 作者"},)"
+            R"("文本":"@一句话:大于1G的，作者是张三 @大小:大于1G"})");
+  FakeSvc().check = ZemChainCheck();
+  FakeSvc().check.unsplit = {L"昨天的"};
+  FakeSvc().check.missing = {L"@扩展名:pdf", L"@一句话:昨天的"};
+  FakeSvc().check.scanning = true;
+  FakeSvc().chainText = L"@一句话:昨天的";
+  EXPECT_EQ(Answer(chain(h_, 0, buf, sizeof buf), buf),
+            R"({"一句话未拆":["昨天的"],"链上没有":["@扩展名:pdf","@一句话:昨天的"],"扫描中":true,"文本":"@一句话:昨天的"})");
+  FakeSvc().check = ZemChainCheck();
 }
 
 TEST_F(ExtServices, TheInputDialogAnswersOnlyAConfirmedTextThatFits) {

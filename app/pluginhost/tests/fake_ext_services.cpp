@@ -60,6 +60,8 @@ bool ZemExtCapsuleValues(const std::wstring& dimension, const std::wstring& valu
 
 std::wstring ZemExtChainText() { return FakeSvc().chainText; }
 std::wstring ZemExtSentenceLeft() { return FakeSvc().sentenceLeft; }
+ZemChainCheck ZemExtChainCheck() { return FakeSvc().check; }
+int32_t ZemExtSentenceTokens(const std::wstring&) { return 0; }
 
 int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstring& prompt,
                           const std::wstring& initial, const std::wstring& placeholder, std::wstring* answer) {

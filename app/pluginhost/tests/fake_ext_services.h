@@ -20,6 +20,7 @@ struct FakeSvcState {
   bool toggleOk = true;
   std::wstring chainText;
   std::wstring sentenceLeft;
+  ZemChainCheck check;
   bool inputAnswered = false;
   std::wstring inputText;
   std::function<void()> duringInput;

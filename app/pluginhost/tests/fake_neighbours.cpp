@@ -139,6 +139,9 @@ void ZemSetSearchTextAndRun(const std::wstring& text) {
 void ZemSearchBoxInsertAndRun(const std::wstring& text) {
   g_windowCalls.push_back("insert " + Name(g_windows.cur) + " " + ZemWideToUtf8(text));
 }
+void ZemSearchBoxInsert(const std::wstring& text) {
+  g_windowCalls.push_back("fill " + Name(g_windows.cur) + " " + ZemWideToUtf8(text));
+}
 std::map<uint32_t, std::wstring>& FakeFilePaths() {
   static std::map<uint32_t, std::wstring> paths;
   return paths;

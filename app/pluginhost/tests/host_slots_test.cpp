@@ -318,8 +318,8 @@ TEST_F(WindowSlots, SearchTextModesAndOpeningFiles) {
     const char* calls;
   } cases[] = {
       {0, "报告", nullptr, 1, 0, "cur w0; insert w0 报告; cur w2"},  // as the program inserts: its capsule committed
-      {1, "x", "", 0, 0, "cur w1; text w1 x; cur w2"},
-      {1, "x", "sql", 0, 0, "cur w1; text w1 x; cur w2"},  // already sql: no change
+      {1, "x", "", 0, 0, "cur w1; fill w1 x; cur w2"},
+      {1, "x", "sql", 0, 0, "cur w1; fill w1 x; cur w2"},  // already sql: no change
       {1, "", "lua", 0, 0, "cur w1; mode w1 3; cur w2"},
       {1, nullptr, nullptr, 1, 0, "cur w1; search; cur w2"},
       {0, "", "regex", 1, 0, "cur w0; mode w0 1; search; cur w2"},

@@ -323,9 +323,11 @@ void ZemSearchBoxTextChanged() {
   // 3.
   const bool pasted = ZemBoxPasteMarker();
   ZemBoxPasteMarker() = false;
-  // 4.
+  // 4. The program's last insertion is no longer what the box holds.
   if (e.changed) {
     e.changed = false;
+    ZemBoxOf(w).insertedText.clear();
+    ZemBoxOf(w).insertedChain.clear();
     ZemCapsuleBlockSelClear();
     const bool editingBefore = w->chain.editIndex >= 0;
     if (zem::box_up::PluginInputIntercept(e.text)) {

@@ -41,6 +41,10 @@ struct ZemSearchBoxState {
   ZemSuggestState suggest;
   // The custom search-mode dialog.
   ZemModeDlgState modeDlg;
+  // The program's last insertion into the box, and the chain text it left:
+  // what a caller's answer compares with while the chain stays so.
+  std::wstring insertedText;
+  std::wstring insertedChain;
 };
 
 ZemSearchBoxState& ZemBoxOf(ZemSearchWindow* w);

@@ -12,6 +12,9 @@
 #include "app/searchbox/layout/window_layout.h"
 #include "app/searchbox/searchbox.h"
 #include "app/base/scale.h"
+#include "app/core/bridge/bridge.h"
+#include "app/searchbox/sentence/one_sentence.h"
+#include "zemlok.h"
 
 namespace {
 
@@ -180,4 +183,107 @@ void ZemSearchBoxInsertAndRun(const std::wstring& text) {
   ZemCapsuleEditCommit(true, true);
   ZemBoxPasteMarker() = true;
   ZemSetSearchTextAndRun(text);
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    ZemBoxOf(w).insertedText = text;
+    ZemBoxOf(w).insertedChain = ZemChainToText(ZemSearchText());
+  }
+}
+
+void ZemSearchBoxInsert(const std::wstring& text) {
+  ZemCapsuleEditCommit(true, true);
+  ZemSetSearchText(text);
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    ZemBoxOf(w).insertedText.clear();
+    ZemBoxOf(w).insertedChain.clear();
+  }
+}
+
+std::wstring ZemSearchBoxInsertionRan(const std::wstring& text) {
+  if (ZemSearchWindow* w = ZemSearchWindow::Cur()) {
+    ZemBoxOf(w).insertedText = text;
+    ZemBoxOf(w).insertedChain = ZemChainToText(ZemSearchText());
+  }
+  return ZemChainCheckLine(ZemChainCheckText(text));
+}
+
+ZemChainCheck ZemChainCheckText(const std::wstring& text) {
+  ZemChainCheck check;
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return check;
+  zem_engine* engine = ZemEngine();
+  check.scanning = !engine || zem_IsScanning(engine);
+  const auto& chain = ZemBoxChain(w);
+  // A condition takes part in the search only when it compiled to a query
+  // (a value not read or a field switched off gives none).
+  auto applied = [](const ZemCapsule& c) {
+    return c.dim == 0 || c.dim == kZemDimSentence || (c.compiled && !c.fieldOff && !c.query.empty());
+  };
+  bool sentenceAsked = false;
+  const std::vector<ZemChainToken> tokens = ZemChainTextRead(text).tokens;
+  auto asked = [&tokens](const ZemCapsule& c) {
+    for (const ZemChainToken& t : tokens)
+      if (t.dim == c.dim && t.value == c.value) return true;
+    return false;
+  };
+  for (const ZemChainToken& t : tokens) {
+    // a token without a value asks for nothing
+    if (t.value.empty()) continue;
+    bool held = false, works = false;
+    for (const ZemCapsule& c : chain) {
+      if (c.dim != t.dim || c.value != t.value) continue;
+      held = true;
+      works = works || applied(c);
+    }
+    const std::wstring written = ZemTrimBlanks(text.substr(t.start, t.valueEnd - t.start));
+    if (!held) check.missing.push_back(written);
+    else if (!works) check.inert.push_back(written);
+    sentenceAsked = sentenceAsked || (t.dim == kZemDimSentence && t.value == w->chain.lastSentence);
+  }
+  // The sentence's own conditions: one not applied, or one dropped for a
+  // field switched off (the notice names the field).
+  if (sentenceAsked) {
+    bool after = false;
+    for (const ZemCapsule& c : chain) {
+      if (c.dim == kZemDimSentence) after = c.value == w->chain.lastSentence;
+      else if (after && !applied(c) && !asked(c)) check.inert.push_back(L"@" + ZemDimTitle(c.dim) + L":" + c.value);
+    }
+    if (w->chain.sentenceNoticeCode == 1 && !w->chain.sentenceNotice.empty())
+      check.inert.push_back(w->chain.sentenceNotice + L" 字段未开启");
+  }
+  // Only the first sentence is split, and only when it is not under edit.
+  bool first = true;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    if (chain[i].dim != kZemDimSentence) continue;
+    if (!first || static_cast<int32_t>(i) == w->chain.editIndex || chain[i].value != w->chain.lastSentence)
+      check.unsplit.push_back(chain[i].value);
+    first = false;
+  }
+  check.failed = ZemOneSentenceFailed(&check.failedSentence, &check.failCode, &check.failText);
+  if (check.failed) check.failNotice = ZemOneSentenceNoticeText();
+  check.left = ZemOneSentenceLeft();
+  return check;
+}
+
+ZemChainCheck ZemChainCheckLastInsert() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return ZemChainCheck();
+  const ZemSearchBoxState& b = ZemBoxOf(w);
+  const bool same = !b.insertedText.empty() && b.insertedChain == ZemChainToText(ZemSearchText());
+  return ZemChainCheckText(same ? b.insertedText : std::wstring());
+}
+
+std::wstring ZemChainCheckLine(const ZemChainCheck& check) {
+  std::wstring line;
+  auto add = [&line](const std::wstring& part) { line += (line.empty() ? L"" : L"; ") + part; };
+  auto list = [](const std::vector<std::wstring>& items) {
+    std::wstring out;
+    for (const std::wstring& item : items) out += (out.empty() ? L"" : L" ") + item;
+    return out;
+  };
+  if (check.scanning) add(L"索引正在扫描, 没有执行");
+  if (check.failed) add(L"一句话没拆成条件: " + check.failNotice);
+  if (!check.unsplit.empty()) add(L"一句话没拆: " + list(check.unsplit));
+  if (!check.missing.empty()) add(L"链上没有: " + list(check.missing));
+  if (!check.inert.empty()) add(L"条件没有生效: " + list(check.inert));
+  return line;
 }

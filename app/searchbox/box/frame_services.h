@@ -62,3 +62,37 @@ void ZemSearchBoxSelectAllText();
 // Puts the text into the box as the program's insertion (a capsule it
 // opens is committed at once) and runs the change handler.
 void ZemSearchBoxInsertAndRun(const std::wstring& text);
+// Puts the text into the box without searching; a capsule under edit (the
+// box is its editor) is committed first, its typed value kept.
+void ZemSearchBoxInsert(const std::wstring& text);
+// After something else ran the search on a text the program put into the
+// box (a named mode, a chain): the text is remembered as the program's
+// insertion with the chain as it is now; answers what the chain lacks of it
+// (ZemChainCheckLine, empty when it holds it all).
+std::wstring ZemSearchBoxInsertionRan(const std::wstring& text);
+
+// What the window holds against what a text put into its box asked.
+struct ZemChainCheck {
+  bool scanning = false;              // the engine scans: nothing was read or run
+  std::vector<std::wstring> missing;  // the text's tokens, as written, whose capsule the chain lacks
+  std::vector<std::wstring> unsplit;  // sentence capsules of the chain not split into conditions
+  // Conditions of the text held but not applied (no query: a value not read,
+  // a field switched off), and a sentence's field-off notice.
+  std::vector<std::wstring> inert;
+  // The chain's sentence split and failed: its sentence, the notice's code,
+  // its text (the clause) and the notice as shown.
+  bool failed = false;
+  std::wstring failedSentence;
+  int32_t failCode = 0;
+  std::wstring failText;
+  std::wstring failNotice;
+  std::wstring left;  // the clauses of a sentence read in part
+  bool Holds() const { return !scanning && missing.empty() && unsplit.empty() && inert.empty() && !failed; }
+};
+// The current window against text (an empty text: the chain alone).
+ZemChainCheck ZemChainCheckText(const std::wstring& text);
+// Against the program's last insertion while the chain is as it left it,
+// else the chain alone.
+ZemChainCheck ZemChainCheckLastInsert();
+// The check as one line for a notice, empty when the chain holds the text.
+std::wstring ZemChainCheckLine(const ZemChainCheck& check);

@@ -16,6 +16,32 @@ namespace {
 
 ZemSearchWindow* Cur() { return ZemSearchWindow::Cur(); }
 
+// Every capsule right of the chain's sentence is its own, and a sentence
+// not yet split drops them at its split. So a changed sentence that the
+// text's later tokens follow is split first; those tokens then come back
+// after its capsules (one equal to a capsule it gave is that capsule).
+// Returns the index of the text's last capsule.
+int32_t SplitSentenceBeforeLaterTokens(ZemSearchWindow* w, const std::wstring& text, int32_t last) {
+  auto& chain = ZemBoxChain(w);
+  int32_t s = -1;
+  for (size_t i = 0; i < chain.size() && s < 0; ++i)
+    if (chain[i].dim == kZemDimSentence) s = static_cast<int32_t>(i);
+  if (s < 0 || last <= s || chain[static_cast<size_t>(s)].value == w->chain.lastSentence) return last;
+  std::vector<ZemCapsule> after;
+  for (const ZemChainToken& t : ZemChainTextRead(text).tokens) {
+    for (size_t i = 0; i < chain.size(); ++i) {
+      if (chain[i].dim != t.dim || chain[i].value != t.value) continue;
+      if (static_cast<int32_t>(i) > s) after.push_back(chain[i]);
+      break;
+    }
+  }
+  const int32_t edited = w->chain.editIndex;
+  if (edited > s) w->chain.editIndex = -1;
+  ZemOneSentenceRebuild(s, true);
+  for (const ZemCapsule& c : after) last = ZemCapsuleAddOrUpdate(c.dim, c.value, c.matchMode, c.matchTarget, c.statSort);
+  return last;
+}
+
 }  // namespace
 
 void ZemCapsulePush(const ZemCapsule& capsule) {
@@ -102,7 +128,7 @@ bool ZemBoxParseCapsules() {
       words = ZemJoinWords(w->chain.savedWords, ZemJoinWords(p.between, p.tail));
       w->chain.savedWords = words;
     }
-    const int32_t last = p.lastCapsule;
+    const int32_t last = SplitSentenceBeforeLaterTokens(w, text, p.lastCapsule);
     if (last < 0 || last >= static_cast<int32_t>(chain.size())) return false;
     if (!p.tail.empty()) {
       ZemCapsuleEditFinish(last, words);

@@ -6,6 +6,7 @@
 #include "app/config/config_model.h"
 #include "app/searchbox/box/box_state.h"
 #include "app/searchbox/box/box_parts.h"
+#include "app/searchbox/box/frame_services.h"
 #include "app/searchbox/box/search_box.h"
 #include "app/searchbox/sentence/contains_chips.h"
 #include "app/searchbox/searchbox.h"
@@ -99,4 +100,14 @@ bool ZemApplySearchMode(const std::wstring& name, bool clearText) {
   }
   // 6.
   return false;
+}
+
+std::wstring ZemApplySearchModeToText(const std::wstring& name, const std::wstring& text) {
+  if (text.empty()) {
+    ZemApplySearchMode(name, false);
+    return std::wstring();
+  }
+  ZemSearchBoxInsert(text);
+  ZemApplySearchMode(name, false);
+  return ZemSearchBoxInsertionRan(text);
 }

@@ -121,9 +121,9 @@ bool ZemOneSentenceSplit(const std::wstring& sentence, ZemOneSentenceResult* out
   return true;
 }
 
-void ZemOneSentenceShowError() {
+std::wstring ZemOneSentenceNoticeText() {
   ZemSearchWindow* w = ZemSearchWindow::Cur();
-  if (!w) return;
+  if (!w || w->chain.sentenceNotice.empty()) return {};
   const wchar_t* key;
   switch (w->chain.sentenceNoticeCode) {
     case 1: key = L"搜索框.维度字段未开启"; break;
@@ -134,7 +134,13 @@ void ZemOneSentenceShowError() {
     case kZemNlSentenceCut: key = L"搜索框.一句话未读完"; break;
     default: key = L"搜索框.一句话未读懂"; break;
   }
-  ZemShowNotice(w->hwnd, ZemFormat(ZemTr(key), w->chain.sentenceNotice), 2, ZemScale(1));
+  return ZemFormat(ZemTr(key), w->chain.sentenceNotice);
+}
+
+void ZemOneSentenceShowError() {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return;
+  ZemShowNotice(w->hwnd, ZemOneSentenceNoticeText(), 2, ZemScale(1));
   w->chain.sentenceNoticeShown = true;
 }
 
@@ -153,6 +159,23 @@ std::wstring ZemOneSentenceLeft() {
   for (const ZemCapsule& c : w->chain.capsules)
     if (c.dim == kZemDimSentence && c.value == w->chain.lastSentence) return w->chain.sentenceNotice;
   return {};
+}
+
+bool ZemOneSentenceFailed(std::wstring* sentence, int32_t* code, std::wstring* notice) {
+  ZemSearchWindow* w = ZemSearchWindow::Cur();
+  if (!w) return false;
+  const ZemCapsuleState& s = w->chain;
+  const int32_t c = s.sentenceNoticeCode;
+  if (s.sentenceNotice.empty() || c == 1 || c == kZemNlSentenceCut) return false;
+  for (const ZemCapsule& k : s.capsules) {
+    if (k.dim != kZemDimSentence) continue;
+    if (k.value != s.lastSentence) return false;
+    if (sentence) *sentence = k.value;
+    if (code) *code = c;
+    if (notice) *notice = s.sentenceNotice;
+    return true;
+  }
+  return false;
 }
 
 int32_t ZemOneSentenceRebuild(int32_t index, bool showNotice) {

@@ -27,6 +27,11 @@ void ZemOneSentenceReset();
 // The clauses left as text when the current window's sentence capsule was
 // read in part (its work budget spent), else empty.
 std::wstring ZemOneSentenceLeft();
+// The current window's sentence capsule split and failed (not a cut, not a
+// field switched off): its sentence, the notice's code and text.
+bool ZemOneSentenceFailed(std::wstring* sentence, int32_t* code, std::wstring* notice);
+// The pending notice as the window shows it, empty when none.
+std::wstring ZemOneSentenceNoticeText();
 // -1 engine not ready, 0 not in the index, 1 folder, 2 file.
 int32_t ZemProbePath(const wchar_t* path);
 bool ZemChipToSiblingDim(const ZemChip& chip, ZemCapsule* out);

@@ -7,6 +7,8 @@
 #include "app/plainspeech/time_calendar.h"
 #include "app/searchbox/model/places.h"
 #include "app/searchbox/compile/submission.h"
+#include "app/searchbox/box/frame_services.h"
+#include "app/searchbox/modes/modes.h"
 #include "app/ui/controls/clipboard.h"
 #include "app/views/frame/list_calls.h"
 #include "app/views/view_services.h"
@@ -580,6 +582,13 @@ TEST_F(ChainSubmission, StagesGoDirectlyOrAsAnArrayInClassOrder) {
 // split at once, and the search holds its conditions with the words.
 TEST_F(ChainSubmission, AProgramsInsertionEndsAnEditUnderWayAndSplitsItsSentence) {
   Host().split = [](const std::wstring& s, ZemChipList* chips, std::wstring*, int32_t*, const ZemSplitOptions&) {
+    if (s == L"很大很大的文件") {
+      ZemChip size;
+      size.dim = kZemDimSize;
+      size.value = L"很大很大";
+      *chips = {size};
+      return true;
+    }
     if (s != L"名叫报告的pdf") return false;
     ZemChip name, ext;
     name.dim = kZemDimName;
@@ -623,6 +632,182 @@ TEST_F(ChainSubmission, AProgramsInsertionEndsAnEditUnderWayAndSplitsItsSentence
       EXPECT_NE(Sent().query.find(c.words), std::string::npos) << Sent().query;
     }
   }
+}
+
+// A sentence followed by other tokens in one text, inserted by the program,
+// pasted or typed: the sentence is split in the same job, the tokens after
+// it stay in the chain after its capsules, and the next search keeps them.
+// The check of the text against the window names a sentence that failed,
+// one not split and a token the chain lacks.
+TEST_F(ChainSubmission, ASentenceBeforeOtherTokensIsSplitInTheSameJobAndTheCheckSaysWhatTheChainLacks) {
+  Host().split = [](const std::wstring& s, ZemChipList* chips, std::wstring* error, int32_t* code,
+                    const ZemSplitOptions&) {
+    if (s == L"大于1G的，作者是张三") {
+      ZemChip size;
+      size.dim = kZemDimSize;
+      size.value = L">1G";
+      *chips = {size};
+      *error = L"作者";
+      *code = 3;
+      return false;
+    }
+    if (s == L"很大很大的文件") {
+      ZemChip size;
+      size.dim = kZemDimSize;
+      size.value = L"很大很大";
+      *chips = {size};
+      return true;
+    }
+    if (s != L"名叫报告的pdf") return false;
+    ZemChip name, ext;
+    name.dim = kZemDimName;
+    name.value = L"报告";
+    ext.dim = kZemDimExtension;
+    ext.value = L"pdf";
+    *chips = {name, ext};
+    return true;
+  };
+  struct Unscript {
+    ~Unscript() { Host().split = nullptr; }
+  } unscript;
+  enum How { kInsert, kType, kPaste };
+  const struct {
+    How how;
+    const wchar_t* text;
+    std::vector<std::wstring> values;  // the chain after the job and after one more search
+    const char* sent;                  // a part of the query sent beside the sentence's
+  } rows[] = {
+      {kInsert, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
+      {kType, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
+      {kPaste, L"@一句话:名叫报告的pdf @文件名:季度", {L"名叫报告的pdf", L"报告", L"pdf", L"季度"}, "季度"},
+      // a token equal to a capsule the sentence gave is that capsule
+      {kInsert, L"@一句话:名叫报告的pdf @扩展名:pdf", {L"名叫报告的pdf", L"报告", L"pdf"}, "pdf"},
+      {kInsert, L"@文件名:季度 @一句话:名叫报告的pdf", {L"季度", L"名叫报告的pdf", L"报告", L"pdf"}, "季度"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(ZemWideToUtf8(r.text) + (r.how == kType ? " typed" : r.how == kPaste ? " pasted" : " inserted"));
+    ZemCapsulesClear();
+    ZemSetSearchText(L"");
+    if (r.how == kInsert) {
+      ZemSearchBoxInsertAndRun(r.text);
+    } else if (r.how == kPaste) {
+      ZemClipboardSetTextOwned(nullptr, r.text);
+      ZemSearchBoxClipboardCmd(2);
+    } else {
+      ZemSetSearchTextAndRun(r.text);
+    }
+    ZemCapsuleEditCommit(true, true);
+    auto values = [this] {
+      std::vector<std::wstring> v;
+      for (const ZemCapsule& k : Chain()) v.push_back(k.value);
+      return v;
+    };
+    EXPECT_EQ(values(), r.values);
+    EXPECT_NE(Sent().query.find("报告"), std::string::npos) << Sent().query;
+    EXPECT_NE(Sent().query.find(r.sent), std::string::npos) << Sent().query;
+    const ZemChainCheck check = ZemChainCheckText(r.text);
+    EXPECT_TRUE(check.Holds()) << ZemWideToUtf8(ZemChainCheckLine(check));
+    ZemStartSearch(false);
+    EXPECT_EQ(values(), r.values);
+  }
+  // A sentence that fails in a later clause; two sentences in one text; a
+  // token the chain lacks.
+  ZemCapsulesClear();
+  ZemSearchBoxInsertAndRun(L"@一句话:大于1G的，作者是张三");
+  ZemChainCheck check = ZemChainCheckText(L"@一句话:大于1G的，作者是张三");
+  EXPECT_TRUE(check.failed);
+  EXPECT_EQ(check.failCode, 3);
+  EXPECT_EQ(check.failText, L"作者");
+  EXPECT_EQ(check.failedSentence, L"大于1G的，作者是张三");
+  EXPECT_FALSE(check.failNotice.empty());
+  ZemCapsulesClear();
+  ZemSearchBoxInsertAndRun(L"@一句话:名叫报告的pdf @一句话:大于1G的，作者是张三");
+  check = ZemChainCheckText(L"@一句话:名叫报告的pdf @一句话:大于1G的，作者是张三");
+  // the first one's split drops the second
+  EXPECT_FALSE(check.Holds());
+  EXPECT_EQ(check.missing, std::vector<std::wstring>{L"@一句话:大于1G的，作者是张三"}) << ZemWideToUtf8(ZemChainCheckLine(check)) << " " << ZemWideToUtf8(ZemChainToText(Text()));
+  // The last insertion is compared while the chain is as it left it; after
+  // the user's own edit, even one that leaves the same chain, the chain alone.
+  EXPECT_EQ(ZemChainCheckLastInsert().missing, check.missing);
+  ZemCapsuleEditCommit(true, true);
+  const std::wstring chainText = ZemChainToText(Text());
+  ZemSearchBoxFocus(true);
+  ZemSearchBoxChar(L'x');
+  ZemSearchBoxKeyDown(VK_BACK);
+  ASSERT_EQ(ZemChainToText(Text()), chainText);
+  EXPECT_TRUE(ZemChainCheckLastInsert().missing.empty());
+  ZemCapsulesClear();
+  ZemSearchBoxInsertAndRun(L"@扩展名:doc");
+  check = ZemChainCheckText(L"@扩展名:doc @大小:1M");
+  EXPECT_EQ(check.missing, std::vector<std::wstring>{L"@大小:1M"});
+  EXPECT_FALSE(check.Holds());
+  // a token without a value asks for nothing
+  EXPECT_TRUE(ZemChainCheckText(L"@扩展名:doc @扩展名:").Holds());
+  // A condition held but not applied (a value not read), typed or given by
+  // the sentence, is named.
+  // the size field is off for a sentence's chips here: its notice names it
+  const struct {
+    const wchar_t* text;
+    const wchar_t* inert;
+  } inertRows[] = {{L"@大小:很大很大 报告", L"@大小:很大很大"}, {L"@一句话:很大很大的文件", L"大小 字段未开启"}};
+  for (const auto& r : inertRows) {
+    SCOPED_TRACE(ZemWideToUtf8(r.text));
+    ZemCapsulesClear();
+    ZemSearchBoxInsertAndRun(r.text);
+    ZemCapsuleEditCommit(true, true);
+    check = ZemChainCheckText(r.text);
+    EXPECT_EQ(check.inert, std::vector<std::wstring>{r.inert}) << ZemWideToUtf8(ZemChainCheckLine(check));
+    EXPECT_TRUE(check.missing.empty());
+    EXPECT_FALSE(check.Holds());
+  }
+}
+
+// Text the program puts into the box without searching while the user
+// types into a capsule: the user's value is committed first and kept, and
+// the text becomes the box's words.
+TEST_F(ChainSubmission, AProgramsTextWithoutASearchKeepsTheValueTheUserTyped) {
+  ZemCapsulesClear();
+  ZemSetSearchText(L"");
+  ZemSetSearchTextAndRun(L"@扩展名:doc");
+  ASSERT_EQ(w_->chain.editIndex, 0);
+  ZemSetSearchTextAndRun(L"txt");
+  ZemSearchBoxInsert(L"报告");
+  ZemSearchBoxBlur();
+  ASSERT_EQ(Chain().size(), 1u);
+  EXPECT_EQ(Chain()[0].value, L"txt");
+  EXPECT_EQ(Text(), L"报告");
+  EXPECT_EQ(w_->chain.editIndex, -1);
+}
+
+// A link's text with a named mode while the user types into a capsule: the
+// typed value is committed and kept, the mode runs, and the text is then
+// compared with the chain the mode left, as the program's last insertion.
+TEST_F(ChainSubmission, ATextWithANamedModeKeepsTheUsersValueAndIsComparedWithTheChain) {
+  ZemSearchMode mode;
+  mode.id = L"mlink", mode.name = L"报告类", mode.kind = L"wildcard", mode.templ = L"a";
+  ZemSearchModes() = {mode};
+  ZemCapsulesClear();
+  ZemSetSearchText(L"");
+  ZemSetSearchTextAndRun(L"@扩展名:doc");
+  ASSERT_EQ(w_->chain.editIndex, 0);
+  ZemSetSearchTextAndRun(L"txt");
+  EXPECT_EQ(ZemApplySearchModeToText(L"报告类", L"报告"), L"");
+  ZemSearchBoxBlur();
+  ASSERT_EQ(Chain().size(), 2u) << ZemWideToUtf8(ZemChainToText(Text()));
+  EXPECT_EQ(Chain()[0].value, L"txt");
+  EXPECT_EQ(Chain()[1].key, L"报告类");
+  EXPECT_EQ(Text(), L"报告");
+  EXPECT_EQ(w_->chain.editIndex, -1);
+  EXPECT_TRUE(ZemChainCheckLastInsert().Holds());
+  // a condition held but not applied: named in the answer and in the check
+  // of the last insertion
+  ZemCapsulesClear();
+  const std::wstring line = ZemApplySearchModeToText(L"报告类", L"@大小:很大很大");
+  EXPECT_NE(line.find(L"很大很大"), std::wstring::npos) << ZemWideToUtf8(line);
+  const ZemChainCheck check = ZemChainCheckLastInsert();
+  EXPECT_FALSE(check.Holds()) << ZemWideToUtf8(ZemChainToText(Text()));
+  EXPECT_EQ(ZemChainCheckLine(check), line);
+  ZemSearchModes().clear();
 }
 
 TEST_F(ChainSubmission, ARefusedQueryShowsTheErrorText) {

@@ -112,6 +112,7 @@ enum class Ext : int {
   kSidebarSet, kSearchChainSet,
   kSettingsWindow, kSettingsCapture, kWindowSnippet, kConfigGet, kConfigSet, kUiConfirm,
   kPluginsSetEnable, kPluginsConfig, kPluginsConfigSet, kMarketWindow, kMarketCapture,
+  kChainSentences,
   kCount
 };
 const char* ExtName(Ext e);

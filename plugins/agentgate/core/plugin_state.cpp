@@ -22,7 +22,7 @@ const char* const kExtNames[] = {
     "hosted.folders", "hosted.toggle", "hosted.chain", "url.run", "window.capture", "sidebar.set",
     "search.chainSet", "settings.window", "settings.capture", "window.snippet", "config.get", "config.set",
     "ui.confirm", "plugins.setEnable", "plugins.config", "plugins.configSet", "market.window",
-    "market.capture"};
+    "market.capture", "chain.sentences"};
 static_assert(sizeof(kExtNames) / sizeof(kExtNames[0]) == static_cast<size_t>(Ext::kCount));
 
 }  // namespace

@@ -3,6 +3,7 @@
 // through the host on its UI thread.
 #include <cstring>
 #include <cwctype>
+#include <memory>
 
 #include "plugins/agentgate/ops/ops.h"
 
@@ -197,6 +198,33 @@ int OpPluginMessage(const Args& args, std::string* out, std::string* err) {
   return ReplyOk(out, "{\"ok\":true,\"说明\":\"广播不收集回复, 也不达自己\"}");
 }
 
+namespace {
+
+// Whether a link puts a search text into the box, its parameters read as
+// the program reads them: before any "#", after the first "?", split at
+// "&", keys lower-cased, "q" or "qs" with a value.
+bool LinkSetsText(const std::string& link) {
+  const std::string text = link.substr(0, link.find('#'));
+  const size_t q = text.find('?');
+  if (q == std::string::npos) return false;
+  bool sets = false;
+  for (size_t start = q + 1; start <= text.size();) {
+    size_t amp = text.find('&', start);
+    if (amp == std::string::npos) amp = text.size();
+    const std::string piece = text.substr(start, amp - start);
+    start = amp + 1;
+    const size_t eq = piece.find('=');
+    std::string key = piece.substr(0, eq);
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    // the last one given wins
+    if (key == "q" || key == "qs") sets = eq != std::string::npos && eq + 1 < piece.size();
+  }
+  return sets;
+}
+
+}  // namespace
+
 int OpRunUrl(const Args& args, std::string* out, std::string* err) {
   auto run = ExtAs<ZemExt_UrlRun_Fn>(Ext::kUrlRun);
   if (!run) {
@@ -215,10 +243,15 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err) {
     *err = "命令 的 " + refusal;
     return 400;
   }
+  // A link with a search text: the window's chain is read back in the same
+  // UI job and answers as set_search's does.
+  const bool setsText = LinkSetsText(command);
+  auto chainGet = setsText ? ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain) : nullptr;
+  auto chain = std::make_shared<std::string>();
   std::string receipt;
   bool ok = RunOnUiThread(
       "url.run",
-      [run, token, command](std::string* text, std::string* error) {
+      [run, token, command, chainGet, chain](std::string* text, std::string* error) {
         std::vector<char> buf(1024, '\0');
         int32_t rc = run(HostHandle(), token, command.c_str(), buf.data(), static_cast<int32_t>(buf.size()));
         size_t n = 0;
@@ -229,10 +262,30 @@ int OpRunUrl(const Args& args, std::string* out, std::string* err) {
           return rc;
         }
         *text = got;
+        if (chainGet &&
+            HostFillString([chainGet, token](char* b, int32_t size) { return chainGet(HostHandle(), token, b, size); },
+                           chain.get()) < 0)
+          chain->clear();
         return 0;
       },
       UiTimeoutMs(kUiWaitNormal), &receipt, err);
   if (!ok) return 503;
+  bool scanning = false;
+  if (chainGet) {
+    const ChainFacts facts = ChainFactsOf(*chain);
+    scanning = facts.scanning;
+    if (!facts.scanning) {
+      *err = ChainLacking(facts);
+      if (!err->empty()) {
+        *err = "链接已执行, 但" + *err + (receipt.empty() ? std::string() : " (回执: " + receipt + ")");
+        return 422;
+      }
+    }
+  }
+  if (scanning)
+    return ReplyOk(out, "{\"ok\":true,\"命令\":" + JsonQuote(command) + ",\"回执\":" + JsonQuote(receipt) +
+                            ",\"已执行\":false,\"说明\":\"索引正在扫描: 链接的文字已放进搜索框, 但没有拆成胶囊也没有搜; "
+                            "扫描完后再发一次 run_url\"}");
   return ReplyOk(out, "{\"ok\":true,\"命令\":" + JsonQuote(command) + ",\"回执\":" + JsonQuote(receipt) +
                           ",\"说明\":\"配置类参数要自己写 force=… 才对已存在的窗生效; hotkey/addmode/delmode/run 一律拒\"}");
 }

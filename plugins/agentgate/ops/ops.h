@@ -114,6 +114,22 @@ int OpSortView(const Args& args, std::string* out, std::string* err);
 
 // ---- Search box operations (host changes as UI jobs) -----------------------
 
+// What the host's chain JSON (hosted.chain) says of a window after its box
+// was set: the clauses a sentence read in part left as text, a sentence
+// that failed (one line), sentences not split, the set text's tokens the
+// chain lacks or holds without applying, and a scan that ran nothing.
+struct ChainFacts {
+  std::string text;
+  std::string left;
+  std::string failed;
+  std::vector<std::string> unsplit, missing, inert;
+  bool scanning = false;
+};
+ChainFacts ChainFactsOf(const std::string& chainJson);
+// Empty when the chain holds every token of the text and every sentence is
+// split, else the refusal naming what is missing and the chain held.
+std::string ChainLacking(const ChainFacts& facts);
+
 int OpSetSearch(const Args& args, std::string* out, std::string* err);
 int OpToggleChip(const Args& args, std::string* out, std::string* err);
 int OpSetScope(const Args& args, std::string* out, std::string* err);

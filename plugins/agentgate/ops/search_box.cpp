@@ -6,21 +6,39 @@
 #include "plugins/agentgate/ops/ops.h"
 
 namespace agentgate {
-namespace {
 
-// The clauses a sentence capsule left as text (read in part), from the
-// host's chain JSON; empty when all was read, or the host does not say.
-std::string SentenceLeft(const std::string& chain) {
+ChainFacts ChainFactsOf(const std::string& chain) {
+  ChainFacts f;
   picojson::value v;
-  if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
-  const picojson::value& left = v.get("一句话未读完");
-  return left.is<std::string>() ? left.get<std::string>() : std::string();
+  if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return f;
+  auto str = [](const picojson::value& x) { return x.is<std::string>() ? x.get<std::string>() : std::string(); };
+  auto list = [&str](const picojson::value& x) {
+    std::vector<std::string> out;
+    if (x.is<picojson::array>())
+      for (const picojson::value& e : x.get<picojson::array>()) out.push_back(str(e));
+    return out;
+  };
+  f.text = str(v.get("文本"));
+  f.left = str(v.get("一句话未读完"));
+  const picojson::value& failed = v.get("一句话失败");
+  if (failed.is<picojson::object>()) {
+    const picojson::value& code = failed.get("代码");
+    f.failed = "[代码 " + (code.is<double>() ? std::to_string(static_cast<int>(code.get<double>())) : std::string("?")) +
+               "] " + str(failed.get("提示"));
+  }
+  f.unsplit = list(v.get("一句话未拆"));
+  f.missing = list(v.get("链上没有"));
+  f.inert = list(v.get("条件没有生效"));
+  f.scanning = v.get("扫描中").is<bool>() && v.get("扫描中").get<bool>();
+  return f;
 }
 
-// A text with a sentence token: "@" (or the full-width one) at a word's
-// start, a name of the sentence dimension, then options or the colon. The
-// chain's own text writes its sentence capsule so too.
-bool OpensSentence(const std::string& text) {
+namespace {
+
+// The sentence tokens of a text as an older host's box would read the plain
+// ones: "@" (or the full-width one) at a word's start, a name of the sentence
+// dimension, then the colon.
+int CountSentencesPlain(const std::string& text) {
   static const char* const kAts[] = {"@", "\xEF\xBC\xA0"};
   static const char* const kNames[] = {"一句话", "自然语言", "人话"};
   auto wordStart = [&text](size_t p) {
@@ -28,24 +46,28 @@ bool OpensSentence(const std::string& text) {
     const char c = text[p - 1];
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (p >= 3 && text.compare(p - 3, 3, "\xE3\x80\x80") == 0);
   };
+  int n = 0;
   for (const char* at : kAts) {
     for (size_t p = text.find(at); p != std::string::npos; p = text.find(at, p + 1)) {
       if (!wordStart(p)) continue;
       for (const char* name : kNames) {
         const size_t q = p + strlen(at), r = q + strlen(name);
         if (text.compare(q, strlen(name), name) != 0 || r >= text.size()) continue;
-        if (text[r] == ':' || text[r] == '[' || text.compare(r, 3, "\xEF\xBC\x9A") == 0) return true;
+        if (text[r] == ':' || text.compare(r, 3, "\xEF\xBC\x9A") == 0) ++n;
       }
     }
   }
-  return false;
+  return n;
 }
 
-std::string ChainText(const std::string& chain) {
-  picojson::value v;
-  if (chain.empty() || !picojson::parse(v, chain).empty() || !v.is<picojson::object>()) return {};
-  const picojson::value& text = v.get("文本");
-  return text.is<std::string>() ? text.get<std::string>() : std::string();
+// The sentence tokens of a text as the window's token reader reads them
+// (options in brackets included); on the UI thread.
+int CountSentences(const std::string& text) {
+  if (auto count = ExtAs<ZemExt_ChainSentences_Fn>(Ext::kChainSentences)) {
+    const int32_t n = count(HostHandle(), text.c_str());
+    if (n >= 0) return n;
+  }
+  return CountSentencesPlain(text);
 }
 
 // Only the chain's first sentence is split, and every capsule right of it
@@ -53,28 +75,31 @@ std::string ChainText(const std::string& chain) {
 constexpr const char* kSecondSentence =
     "链上已有一句话胶囊, 再追加一句不会拆成条件 (它右边的胶囊都归第一句, 第一句重拆时会把它冲掉); "
     "请把两句合成一句, 用缺省的整链替换";
+constexpr const char* kTwoSentences =
+    "文字里有两个一句话胶囊: 只有第一句会拆成条件, 第二句连同它拆出的条件会被第一句冲掉; 请把两句合成一句";
 
-// Runs a host call that sets the window's box, on the UI thread. A text with
-// a capsule may hold a sentence: the chain is then read back in the same UI
-// job, before anything else can change it, for the clauses it left as text.
-// With oneSentence, a text that opens a sentence is refused, nothing set,
-// when the chain already holds one.
-bool SetAndReadLeft(const std::string& job, std::function<int32_t()> set, const std::string& failPrefix,
-                    ZemWindowToken token, const std::string& text, bool oneSentence, std::string* left,
-                    std::string* err) {
-  auto chainGet = text.find('@') != std::string::npos || text.find("\xEF\xBC\xA0") != std::string::npos
-                      ? ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain)
-                      : nullptr;
-  const bool checkFirst = oneSentence && chainGet && OpensSentence(text);
+// Runs a host call that sets the window's box, on the UI thread; then the
+// chain is read back in the same UI job, before anything else can change
+// it. A text with two sentences is refused, nothing set; with oneSentence,
+// so is a text that opens a sentence when the chain already holds one.
+bool SetAndRead(const std::string& job, std::function<int32_t()> set, const std::string& failPrefix,
+                ZemWindowToken token, const std::string& text, bool oneSentence, ChainFacts* facts,
+                std::string* err) {
+  auto chainGet = ExtAs<ZemExt_HostedChain_Fn>(Ext::kHostedChain);
   std::string chain;
   if (!RunOnUiThread(
           job,
-          [set, failPrefix, chainGet, token, checkFirst](std::string* read, std::string* error) {
-            if (checkFirst) {
+          [set, failPrefix, chainGet, token, text, oneSentence](std::string* read, std::string* error) {
+            const int sentences = CountSentences(text);
+            if (sentences > 1) {
+              *error = kTwoSentences;
+              return 1;
+            }
+            if (oneSentence && chainGet && sentences > 0) {
               std::string before;
               if (HostFillString([chainGet, token](char* b, int32_t n) { return chainGet(HostHandle(), token, b, n); },
                                  &before) >= 0 &&
-                  OpensSentence(ChainText(before))) {
+                  CountSentences(ChainFactsOf(before).text) > 0) {
                 *error = kSecondSentence;
                 return 1;
               }
@@ -92,7 +117,7 @@ bool SetAndReadLeft(const std::string& job, std::function<int32_t()> set, const 
           },
           UiTimeoutMs(kUiWaitNormal), &chain, err))
     return false;
-  *left = SentenceLeft(chain);
+  *facts = ChainFactsOf(chain);
   return true;
 }
 
@@ -101,11 +126,34 @@ bool SetAndReadLeft(const std::string& job, std::function<int32_t()> set, const 
 constexpr const char* kReadInPartNote =
     "一句话太长, 只读了前一部分: 链上只有它的条件, 结果比整句要的宽; 一句话未读完 里的几句没有变成条件, "
     "请分成几句, 或用 @档:值 写出余下的条件";
+constexpr const char* kScanningNote =
+    "索引正在扫描: 文字已放进搜索框, 但没有拆成胶囊也没有搜; 扫描完后再发一次 set_search";
 std::string LeftMember(const std::string& left) {
   return left.empty() ? std::string() : ",\"一句话未读完\":" + JsonQuote(left);
 }
 
+std::string Joined(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
+  return out;
+}
+
 }  // namespace
+
+// The window after a run, against what the text asked: empty when the
+// chain holds every token and every sentence is split (a cut is named in
+// the reply), else the refusal naming what is missing.
+std::string ChainLacking(const ChainFacts& f) {
+  std::string what;
+  auto add = [&what](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+  if (!f.failed.empty()) add("一句话没拆成条件 " + f.failed + " (链上只有它读懂的那几句的条件, 结果比这句要的宽)");
+  if (!f.unsplit.empty()) add("一句话没拆成条件: " + Joined(f.unsplit));
+  if (!f.missing.empty()) add("链上没有: " + Joined(f.missing));
+  if (!f.inert.empty()) add("条件在链上但没有生效 (值读不懂或字段没开): " + Joined(f.inert));
+  if (what.empty()) return what;
+  return "搜索没有按文字要的执行: " + what + "; 窗口现在的链: " + f.text +
+         " —— 请改写那一句, 或用 @档:值 写出条件 (一句话胶囊右边的胶囊都归它, 别的胶囊写在它前面)";
+}
 
 int OpSetSearch(const Args& args, std::string* out, std::string* err) {
   ZemWindowToken token = ArgWindow(args);
@@ -130,40 +178,52 @@ int OpSetSearch(const Args& args, std::string* out, std::string* err) {
       return 400;
     }
     auto set = api->SetSearchText;
-    std::string left;
-    if (!SetAndReadLeft(
+    ChainFacts facts;
+    if (!SetAndRead(
             "SearchSetText",
             [set, token, text, mode, run] {
               return set(HostHandle(), token, text.c_str(), mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
             },
-            "置词失败: ", token, text, true, &left, err))
-      return *err == kSecondSentence ? 409 : 503;
-    const char* note = !left.empty() ? kReadInPartNote
-                                     : "链上旧胶囊全保留 —— 连续两次追加不同条件会 AND 成恒空, 要换一条请用缺省的替换";
+            "置词失败: ", token, text, true, &facts, err))
+      return *err == kSecondSentence || *err == kTwoSentences ? 409 : 503;
+    if (run && !facts.scanning) {
+      *err = ChainLacking(facts);
+      if (!err->empty()) return 422;
+    }
+    if (run && facts.scanning) ran = "false";
+    const char* note = run && facts.scanning ? kScanningNote
+                       : !facts.left.empty() ? kReadInPartNote
+                                             : "链上旧胶囊全保留 —— 连续两次追加不同条件会 AND 成恒空, 要换一条请用缺省的替换";
     return ReplyOk(out, "{\"ok\":true,\"语义\":\"追加\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
-                            ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + LeftMember(left) + "}");
+                            ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + LeftMember(facts.left) + "}");
   }
   auto chainSet = ExtAs<ZemExt_SearchChainSet_Fn>(Ext::kSearchChainSet);
   if (!chainSet) {
     *err = "search.chainSet 需要更新的宿主";
     return 503;
   }
-  std::string left;
-  if (!SetAndReadLeft(
+  ChainFacts facts;
+  if (!SetAndRead(
           "search.chainSet",
           [chainSet, token, text, mode, run] {
             return chainSet(HostHandle(), token, text.empty() ? nullptr : text.c_str(),
                             mode.empty() ? nullptr : mode.c_str(), run ? 1 : 0);
           },
-          "置链失败: ", token, text, false, &left, err))
-    return 503;
-  const char* note = !left.empty() ? kReadInPartNote
+          "置链失败: ", token, text, false, &facts, err))
+    return *err == kTwoSentences ? 409 : 503;
+  if (run && !facts.scanning) {
+    *err = ChainLacking(facts);
+    if (!err->empty()) return 422;
+  }
+  if (run && facts.scanning) ran = "false";
+  const char* note = run && facts.scanning ? kScanningNote
+                     : !facts.left.empty() ? kReadInPartNote
                      : !text.empty()
                          ? "链上旧胶囊已全部摘除; 文字可写整条链 (@分类:视频 @修改时间:昨天 报告); 想取消搜索就把 文字 设为空串"
                      : run ? "空搜索词 = 已取消之前的搜索 (整链清空并按空词重搜); 想中止慢查询就传空串, 不必等超时"
                            : "搜索框已清空, 但 执行=false 没有重搜 —— 要取消之前的搜索请补 执行:true";
   return ReplyOk(out, "{\"ok\":true,\"语义\":\"整链替换\",\"文字\":" + JsonQuote(text) + ",\"模式\":" + JsonQuote(mode) +
-                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + LeftMember(left) + "}");
+                          ",\"已执行\":" + ran + ",\"说明\":" + JsonQuote(note) + LeftMember(facts.left) + "}");
 }
 
 int OpToggleChip(const Args& args, std::string* out, std::string* err) {

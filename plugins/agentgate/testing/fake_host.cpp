@@ -20,7 +20,7 @@ const std::vector<std::string> kNames = {
     "settings.global.set", "settings.window", "skins.list", "langs.list", "modes.list", "modes.add",
     "modes.remove", "modes.apply", "plugins.list", "plugins.state", "plugins.setEnable", "plugins.config",
     "plugins.configSet", "market.window", "msg.send", "msg.broadcast", "sidebar.set", "ui.confirm",
-    "nl.sentence", "ui.input", "drag.lastPaths"};
+    "nl.sentence", "ui.input", "drag.lastPaths", "chain.sentences"};
 
 void Log(ZemPluginHandle*, int32_t level, const char* text) {
   if (g_current) g_current->Record("Log", std::to_string(level) + " " + (text ? text : "(null)"));
@@ -122,6 +122,7 @@ FAKE_TEXT(PluginsConfigSet, "plugins.configSet", (H, const char* id, const char*
           Str(id) + " " + Str(json))
 FAKE_TEXT(MarketWindow, "market.window", (H, const char* action, const char* id, char* buf, int32_t len),
           Str(action) + " " + Str(id))
+FAKE_CODE(ChainSentences, "chain.sentences", (H, const char* text), Str(text))
 #undef FAKE_TEXT
 #undef FAKE_CODE
 
@@ -297,6 +298,7 @@ const std::map<std::string, void*>& Functions() {
       {"market.capture", Ptr<ZemExt_MarketCapture_Fn>(&MarketCapture)},
       {"clipboard.files", Ptr<ZemExt_ClipboardFiles_Fn>(&ClipboardFiles)},
       {"hosted.chain", Ptr<ZemExt_HostedChain_Fn>(&HostedChain)},
+      {"chain.sentences", Ptr<ZemExt_ChainSentences_Fn>(&ChainSentences)},
       {"hosted.toggle", Ptr<ZemExt_HostedToggle_Fn>(&HostedToggle)},
       {"hosted.folders", Ptr<ZemExt_HostedFolders_Fn>(&HostedFolders)},
       {"search.chainSet", Ptr<ZemExt_SearchChainSet_Fn>(&SearchChainSet)},

@@ -307,7 +307,7 @@ TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
   } seconds[] = {
       {"\"@一句话:大于1K的pdf\"", 409},
       {"\"报告 ＠人话：昨天的\"", 409},
-      {"\"@自然语言[x]:昨天的\"", 409},
+      {"\"@自然语言[x]:昨天的\"", 200},  // plain words to the token parser
       {"\"@一句话\"", 200},
       {"\"a@一句话:昨天的\"", 200},
       {"\"@分类:视频\"", 200},
@@ -319,7 +319,7 @@ TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
       EXPECT_EQ(err.rfind("链上已有一句话胶囊, 再追加一句不会拆成条件", 0), 0u) << err;
     }
   }
-  EXPECT_EQ(ArgsOf("SetSearchText").size(), setsBefore + 3);
+  EXPECT_EQ(ArgsOf("SetSearchText").size(), setsBefore + 4);
   h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话:大于1G的报告"})"));
   ASSERT_EQ(Call("set_search", {{"文字", WinJson("\"@一句话:大于1G的报告\"")}}, &out, &err), 200) << err;
   EXPECT_EQ(out.find("一句话未读完"), std::string::npos) << out;
@@ -330,6 +330,75 @@ TEST_F(WindowOps, SetSearchReplacesOrAppendsAndSaysWhatItDid) {
   h.Script("SetSearchText", FakeAnswer::Code(-5));
   EXPECT_EQ(Call("set_search", {{"文字", WinJson("\"x\"")}, {"追加", WinJson("true")}}, &out, &err), 503);
   EXPECT_EQ(err, "置词失败: 目标不存在 (窗口已关/名字没找到)");
+}
+
+// The reply is built from what the window holds after the set, as the
+// host's chain names it: a sentence that failed, one not split, a token the
+// chain lacks are refusals naming it; a scan that ran nothing says so. Two
+// sentences in one text are refused before anything is set, in both modes.
+TEST_F(WindowOps, SetSearchAnswersFromWhatTheWindowHoldsAfterItsJob) {
+  testing::FakeHost& h = plugin_.host();
+  h.Script("search.chainSet", FakeAnswer::Code(0));
+  h.Script("SetSearchText", FakeAnswer::Code(0));
+  const struct {
+    const char* chain;  // the host's chain after the set
+    bool run;
+    int status;
+    const char* says;   // the start of the reply's 说明, or a part of the refusal
+  } rows[] = {
+      {R"({"文本":"@一句话:大于1K的 @大小:大于1K @扩展名:pdf"})", true, 200, "链上旧胶囊"},
+      {R"({"一句话失败":{"一句话":"大于1G的，作者是张三","代码":3,"子句":"作者","提示":"没有这一列: 作者"},"文本":"@一句话:大于1G的，作者是张三 @大小:大于1G"})",
+       true, 422, "一句话没拆成条件 [代码 3] 没有这一列: 作者"},
+      {R"({"一句话未拆":["大于1K的"],"文本":"@一句话:大于1K的 @扩展名:pdf"})", true, 422, "一句话没拆成条件: 大于1K的"},
+      {R"({"链上没有":["@扩展名:pdf"],"文本":"@一句话:大于1K的 @大小:大于1K"})", true, 422, "链上没有: @扩展名:pdf"},
+      {R"({"扫描中":true,"链上没有":["@扩展名:pdf"],"文本":"@一句话:大于1K的 @扩展名:pdf"})", true, 200, "索引正在扫描"},
+      {R"({"链上没有":["@扩展名:pdf"],"文本":""})", false, 200, ""},  // not run: the text waits in the box
+  };
+  std::string out, err;
+  for (const bool append : {false, true}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(r.chain) + (append ? " appended" : ""));
+      // Appended, the first read is the chain before the set (a read is
+      // two calls: the size, then the text).
+      const FakeAnswer empty = FakeAnswer::Text(R"({"文本":""})"), after = FakeAnswer::Text(r.chain);
+      if (append) h.ScriptOnce("hosted.chain", {empty, empty, after, after});
+      else h.Script("hosted.chain", FakeAnswer::Text(r.chain));
+      const int status = Call("set_search",
+                              {{"文字", WinJson("\"@一句话:大于1K的 @扩展名:pdf\"")},
+                               {"追加", WinJson(append ? "true" : "false")}, {"执行", WinJson(r.run ? "true" : "false")}},
+                              &out, &err);
+      EXPECT_EQ(status, r.status) << r.chain << " / " << out << err;
+      if (status == 200) {
+        EXPECT_NE(out.find(std::string("\"说明\":\"") + r.says), std::string::npos) << out;
+        const bool ran = r.run && std::string(r.says) != "索引正在扫描";
+        EXPECT_NE(out.find(ran ? "\"已执行\":true" : "\"已执行\":false"), std::string::npos) << out;
+      } else {
+        EXPECT_EQ(err.rfind("搜索没有按文字要的执行: ", 0), 0u) << err;
+        EXPECT_NE(err.find(r.says), std::string::npos) << err;
+      }
+    }
+  }
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":""})"));
+  const size_t setsBefore = ArgsOf("SetSearchText").size(), chainsBefore = ArgsOf("search.chainSet").size();
+  for (const char* text : {"\"@一句话:大于1K的pdf @一句话:昨天修改的\"", "\"@人话：大于1K的 ＠自然语言:昨天的\""}) {
+    for (const char* append : {"false", "true"}) {
+      EXPECT_EQ(Call("set_search", {{"文字", WinJson(text)}, {"追加", WinJson(append)}}, &out, &err), 409) << text;
+      EXPECT_EQ(err.rfind("文字里有两个一句话胶囊", 0), 0u) << err;
+    }
+  }
+  // The host's own token reader counts the text's sentences (a token with
+  // options in brackets is one).
+  const std::string bracketed = "@一句话[正则]:大于1K的pdf @一句话:昨天修改的";
+  h.Script("chain.sentences", FakeAnswer::Code(2));
+  for (const char* append : {"false", "true"}) {
+    EXPECT_EQ(Call("set_search", {{"文字", WinJson(("\"" + bracketed + "\"").c_str())}, {"追加", WinJson(append)}}, &out, &err),
+              409) << append;
+    EXPECT_EQ(err.rfind("文字里有两个一句话胶囊", 0), 0u) << err;
+    EXPECT_EQ(ArgsOf("chain.sentences").back(), bracketed);
+  }
+  EXPECT_EQ(ArgsOf("SetSearchText").size(), setsBefore);
+  EXPECT_EQ(ArgsOf("search.chainSet").size(), chainsBefore);
+  h.Script("chain.sentences", FakeAnswer::Code(-4));
 }
 
 TEST_F(WindowOps, ToggleChipAndSetScopeReportTheHostsAnswer) {
@@ -458,6 +527,28 @@ TEST_F(WindowOps, ToastSidebarMessagesAndLinks) {
   h.Script("url.run", FakeAnswer::Text("ok"));
   ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"search?q=*.log\"")}}, &out, &err), 200) << err;
   EXPECT_EQ(out.rfind(R"({"ok":true,"命令":"tolvar://search?q=*.log","回执":"ok",)", 0), 0u) << out;
+  // A link's search text answers as set_search's: the window's chain read
+  // back in the same job names what it lacks.
+  h.Script("hosted.chain", FakeAnswer::Text(
+      R"({"一句话失败":{"一句话":"大于1G的，作者是张三","代码":3,"子句":"作者","提示":"没有这一列: 作者"},"文本":"@一句话:大于1G的，作者是张三"})"));
+  EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"search?q=%40%E4%B8%80%E5%8F%A5%E8%AF%9D%3A1\"")}}, &out, &err), 422);
+  EXPECT_EQ(err.rfind("链接已执行, 但搜索没有按文字要的执行: 一句话没拆成条件 [代码 3] 没有这一列: 作者", 0), 0u) << err;
+  EXPECT_NE(err.find("(回执: ok)"), std::string::npos) << err;
+  // the link's keys read as the program reads them: any case, "qs", the last one given
+  for (const char* link : {"search?qs=x", "search?Q=x", "search?sort=size&QS=x#top", "search?q=&q=x"}) {
+    EXPECT_EQ(Call("run_url", {{"命令", WinJson((std::string("\"") + link + "\"").c_str())}}, &out, &err), 422) << link;
+  }
+  for (const char* link : {"search?sort=size", "search?q=", "search?x=1#q=x", "search?sq=x"}) {
+    EXPECT_EQ(Call("run_url", {{"命令", WinJson((std::string("\"") + link + "\"").c_str())}}, &out, &err), 200) << link << err;
+  }
+  // during a scan the text is set but nothing ran
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"扫描中":true,"文本":"x"})"));
+  ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"search?qs=x\"")}}, &out, &err), 200) << err;
+  EXPECT_NE(out.find(R"("已执行":false,"说明":"索引正在扫描)"), std::string::npos) << out;
+  h.Script("hosted.chain", FakeAnswer::Text(
+      R"({"一句话失败":{"一句话":"大于1G的，作者是张三","代码":3,"子句":"作者","提示":"没有这一列: 作者"},"文本":"@一句话:大于1G的，作者是张三"})"));
+  h.Script("hosted.chain", FakeAnswer::Text(R"({"文本":"@一句话:1 @大小:1"})"));
+  EXPECT_EQ(Call("run_url", {{"命令", WinJson("\"search?win=a&q=x\"")}}, &out, &err), 200) << err;
   h.Script("url.run", FakeAnswer::Text(std::string(1500, 'r')));
   ASSERT_EQ(Call("run_url", {{"命令", WinJson("\"tolvar:/x\"")}}, &out, &err), 200) << err;
   EXPECT_NE(out.find("\"回执\":\"" + std::string(1024, 'r') + "\""), std::string::npos);

@@ -5,6 +5,7 @@ a folder scope, an endless Lua filter cancelled by an empty text, and bad
 tokens and sizes."""
 import json
 import time
+from urllib.parse import quote
 
 from agclient import PORT, TOKEN, check, finish, request, curl_post, error_of, show, wait_until
 
@@ -128,6 +129,85 @@ st2, chain7 = call("/chain", {"窗口": second}, write=False)
 print("a second sentence appended:", st, show(r))
 check(st == 409 and error_of(r).startswith("链上已有一句话胶囊") and chain7 == chain6,
       f"a second sentence appended: {st} {show(r)} {show(chain7)}")
+# an option word the token reader refuses leaves words, not a sentence
+st, r = call("/query", {"窗口": second, "文字": "@自然语言[x]:昨天的 @一句话:大于1K的pdf"})
+print("an unknown option word:", st, show(r))
+check(st != 409, f"an unknown option word is words: {st} {show(r)}")
+
+# ---- the reply is built from what the window holds after the job: a table
+# of texts in both modes (replace, and appended to a chain of words only),
+# each row's count against the same conditions set as the user types them
+def count_of(win, text, append=False, runs=True):
+    one_file(win)
+    st, r = call("/query", {"窗口": win, "文字": text, "追加": append})
+    s = wait_state(win, lambda s: s.get("结果数") != 1, seconds=5) if runs else state(win)[1]
+    return st, r, s.get("结果数")
+
+
+def typed_count(text):
+    st, r, n = count_of(second, text)
+    check(st == 200, f"the typed conditions {text}: {st} {show(r)}")
+    return n
+
+
+cut_text = "@一句话:" + long_sentence
+rows = [
+    # text, status, the same conditions typed, a part of the refusal
+    ("@一句话:大于1K的pdf", 200, "@大小:大于1K @扩展名:pdf", None),
+    ("@扩展名:pdf @一句话:大于1K的", 200, "@扩展名:pdf @大小:大于1K", None),
+    ("@一句话:大于1K的 @扩展名:pdf", 200, "@大小:大于1K @扩展名:pdf", None),
+    ("@一句话:大于1K的pdf @一句话:昨天修改的", 409, None, "文字里有两个一句话胶囊"),
+    # a sentence with options is a sentence to the window's reader
+    ("@一句话[正则]:大于1K的pdf @一句话:昨天修改的", 409, None, "文字里有两个一句话胶囊"),
+    ("@一句话:大于1G的，作者是张三", 422, None, "作者"),
+    # a condition held but not applied (its value not read)
+    ("@大小:很大很大 报告", 422, None, "很大很大"),
+    (cut_text, 200, None, None),
+]
+cut_counts = []
+for text, status, typed, says in rows:
+    expected = typed_count(typed) if typed else None
+    for append in (False, True):
+        st, r, n = count_of(second, text, append, status != 409)
+        st2, after = call("/chain", {"窗口": second}, write=False)
+        print(f"door {'append' if append else 'replace'} {text[:40]}: {st} {n} results (typed {expected}):",
+              show(r)[:300], show(after)[:200])
+        check(st == status, f"{text[:40]} {'appended' if append else 'replaced'}: {st} {show(r)}")
+        if status == 200 and typed:
+            check(n == expected and "一句话未读完" not in r, f"{text}: {n} results, typed {expected}: {show(r)}")
+        if status == 200 and not typed:
+            check(r.get("一句话未读完") == left and after.get("一句话未读完") == left,
+                  f"a cut sentence names its clauses: {show(r)} {show(after)}")
+            cut_counts.append((n, after["文本"][len(text):].strip()))
+        if status == 409:
+            check(says in error_of(r) and after["文本"] == "alpha.txt", f"refused, nothing set: {show(r)} {show(after)}")
+        if status == 422:
+            named = after.get("一句话失败", {}).get("代码", 0) > 0 or says in " ".join(after.get("条件没有生效", []))
+            check(says in error_of(r) and named,
+                  f"a failed sentence named: {show(r)} {show(after)}")
+    for n, conditions in cut_counts:
+        # the capsules of the part read, typed
+        check(n == typed_count(conditions), f"a cut sentence: {n} results, its conditions typed: {conditions}")
+    cut_counts.clear()
+    if text == "@一句话:大于1K的 @扩展名:pdf":
+        # two more searches of the window keep the chain
+        call("/chip", {"窗口": second, "档": "分类", "值": "视频", "增删": "加"})
+        call("/chip", {"窗口": second, "档": "分类", "值": "视频", "增删": "去"})
+        st, kept = call("/chain", {"窗口": second}, write=False)
+        check("@扩展名:pdf" in kept["文本"] and "@大小:大于1K" in kept["文本"], f"the chain keeps both: {show(kept)}")
+
+# a link's search text (run_url) answers as set_search does
+st, r = call("/url", {"窗口": second, "命令": "search?q=" + quote("@一句话:大于1G的，作者是张三")})
+print("run_url of a failed sentence:", st, show(r))
+check(st == 422 and "作者" in error_of(r) and error_of(r).startswith("链接已执行, 但"), f"run_url of a failed sentence: {st} {show(r)}")
+st, r = call("/url", {"窗口": second, "命令": "search?q=" + quote("@一句话:大于1K的 @扩展名:pdf")})
+check(st == 200, f"run_url of a sentence and a token: {st} {show(r)}")
+# a link with a chain of steps and a text: the text is compared with the chain
+# the steps left, a condition not applied named
+steps = quote(json.dumps([{"q": "alpha"}]))
+st, r = call("/url", {"窗口": second, "命令": "search?ms=" + steps + "&q=" + quote("@大小:很大很大")})
+print("run_url of steps and a text:", st, show(r))
+check(st == 422 and "很大很大" in error_of(r), f"run_url of steps and a text: {st} {show(r)}")
 
 # ---- set_scope
 st, r = call("/scope", {"窗口": token, "目录": ["W:\\notes", "W:\\no-such-1", "W:\\no-such-2"]})
