@@ -174,6 +174,15 @@ bool CheckHost(const HttpRequestView& req);
 bool CheckOrigin(const HttpRequestView& req);
 // Equal length and bytes, in a time that depends on the length only.
 bool SameSecret(const std::string& given, const std::string& secret);
+// A media type whose essence (before any ";", blanks trimmed) is exactly
+// application/json.
+bool IsJsonMediaType(const std::string& type);
+// The longest request path served; a longer one is answered 414 (the HTTP
+// library matches the routes' patterns over it).
+inline constexpr size_t kPathLimit = 2048;
+// A longer Range header, or one that does not read, is answered 416; one
+// that reads is ignored (every reply is whole).
+inline constexpr size_t kRangeLimit = 64;
 // Gives a body to an error reply that has none.
 void FillErrorBody(const HttpRequestView& req, HttpReply* res);
 std::string JsonErrorBody(const std::string& text);
