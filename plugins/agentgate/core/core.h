@@ -4,8 +4,9 @@
 // InvokeOp with its gates. The other agentgate folders use only this header.
 //
 // Threads: the exports, StartServer/StopServer and LoadSettings run on the
-// host's UI thread; everything else may run on any request thread. Settings
-// are published whole (Settings() hands out an immutable snapshot).
+// host's UI thread; everything else may run on any request thread (a read of
+// the settings again after a failed one among them). Settings are published
+// whole (Settings() hands out an immutable snapshot).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -62,9 +63,14 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
 // in force. Each refusal is logged and shown to the user when it begins.
 // False when the store could not be read.
 bool LoadSettings(bool reload);
+// On a request thread, while a failed read refuses every request: reads the
+// settings again (one request at a time, at most every 200 ms), so that a
+// store held a moment at start does not refuse the whole session.
+void RereadAfterAFailedRead();
 inline constexpr char kUnreadableLine[] =
     "agentgate: 本插件的设置读不出来 (data\\配置 被别的程序占用或不是合法 JSON, 或 config.get 失败), "
-    "在设置重新保存之前所有请求一律拒绝 (401)";
+    "在能读出之前所有请求一律拒绝 (401), 每个请求都会再读一次";
+inline constexpr char kRereadLine[] = "agentgate: 本插件的设置又能读出了, 不再一律拒绝";
 inline constexpr char kTokenLostLine[] =
     "agentgate: 存放的令牌解不开 (换了 Windows 账户或机器, 或存放的值已损坏), "
     "在设置里重新填写令牌之前所有请求一律拒绝 (401)";
@@ -76,12 +82,12 @@ inline constexpr char kReloadTokenKeptLine[] =
 // refused request is told.
 inline constexpr char kUnreadableNotice[] =
     "MCP 服务: 本插件的设置读不出来 (data\\配置 被别的程序占用或已损坏), 所有请求一律拒绝。"
-    "占用的程序放开后, 在插件管理里禁用再启用本插件; 若文件已损坏, 在本插件的设置页重新保存 —— "
+    "占用的程序放开后下一个请求就会重新读取; 若文件已损坏, 在本插件的设置页重新保存 —— "
     "这时令牌要重新填写 (坏文件里的令牌不会沿用)";
 inline constexpr char kTokenLostNotice[] =
     "MCP 服务: 存放的令牌解不开, 所有请求一律拒绝: 请在插件管理里本插件的设置页重新填写令牌";
 inline constexpr char kUnreadableRefusal[] =
-    "本插件的设置读不出来, 一律拒绝: 占用 data\\配置 的程序放开后禁用再启用本插件; 若文件已损坏, "
+    "本插件的设置读不出来, 一律拒绝: 占用 data\\配置 的程序放开后再试即可; 若文件已损坏, "
     "在本插件的设置页重新保存, 令牌要重新填写 (坏文件里的令牌不会沿用)";
 inline constexpr char kTokenLostRefusal[] = "存放的令牌解不开, 一律拒绝: 请在本插件的设置里重新填写令牌";
 // Stores a token kept in plain text again through config.set, which keeps

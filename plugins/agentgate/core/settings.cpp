@@ -3,6 +3,7 @@
 // the new, never a mix.
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "plugins/agentgate/core/core.h"
@@ -12,6 +13,14 @@ namespace {
 
 std::mutex g_settingsLock;
 std::shared_ptr<const PluginSettings> g_settings = std::make_shared<PluginSettings>();
+// Each load takes a number as it starts; the settings of an older one are
+// not published over a newer one's (a request's read again may end after a
+// reload that began later).
+std::atomic<uint64_t> g_loadsStarted{0};
+uint64_t g_loadPublished = 0;  // under g_settingsLock
+// While a failed read refuses every request: no read again before this tick.
+std::atomic<uint64_t> g_rereadAt{0};
+constexpr uint64_t kRereadIntervalMs = 200;
 
 bool GateOff(const std::string& t) { return t == "0" || t == "false"; }
 bool GateOn(const std::string& t) { return t == "1" || t == "true"; }
@@ -154,9 +163,15 @@ bool ConfigGetText(std::string* text) {
   return false;
 }
 
-void Publish(std::shared_ptr<const PluginSettings> next) {
+enum class LoadKind { kStart, kReload, kReread };
+
+// False when a load that started later has published already.
+bool Publish(std::shared_ptr<const PluginSettings> next, uint64_t load) {
   std::lock_guard<std::mutex> hold(g_settingsLock);
+  if (load < g_loadPublished) return false;
+  g_loadPublished = load;
   g_settings = std::move(next);
+  return true;
 }
 
 }  // namespace
@@ -192,18 +207,20 @@ void TellTheUser(PluginSettings::Refusal refusal) {
   api->ShowToast(HostHandle(), 0, lost ? kTokenLostNotice : kUnreadableNotice, 3);
 }
 
-// Publishes settings that refuse every request; said when the refusal begins.
-void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, bool reload) {
+// Publishes settings that refuse every request; said when the refusal begins
+// (a request thread's read again logs it; the notice needs the UI thread).
+void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, LoadKind kind,
+                    uint64_t load) {
   PluginSettings::Refusal refusal = next->refuseAll;
-  Publish(std::move(next));
-  if (reload && previous.refuseAll == refusal) return;
+  if (!Publish(std::move(next), load)) return;
+  if (kind != LoadKind::kStart && previous.refuseAll == refusal) return;
   HostLog(3, refusal == PluginSettings::Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
-  TellTheUser(refusal);
+  if (kind != LoadKind::kReread) TellTheUser(refusal);
 }
 
-}  // namespace
-
-bool LoadSettings(bool reload) {
+bool Load(LoadKind kind) {
+  const uint64_t load = ++g_loadsStarted;
+  const bool reload = kind == LoadKind::kReload;
   auto previous = Settings();
   std::string text;
   bool read = ConfigGetText(&text);
@@ -223,7 +240,7 @@ bool LoadSettings(bool reload) {
     if (ReadStoredConfig(&stored) == StoreRead::kStoreRead)
       next->port = ParseSettings(picojson::value(stored).serialize(), *previous).port;
     next->refuseAll = PluginSettings::Refusal::kUnreadable;
-    PublishRefusal(std::move(next), *previous, reload);
+    PublishRefusal(std::move(next), *previous, kind, load);
     return false;
   }
   auto next = std::make_shared<PluginSettings>(ParseSettings(text, *previous));
@@ -235,7 +252,7 @@ bool LoadSettings(bool reload) {
     if (file == StoreRead::kStoreUnreadable) {
       if (!reload) {
         next->refuseAll = PluginSettings::Refusal::kUnreadable;
-        PublishRefusal(std::move(next), *previous, reload);
+        PublishRefusal(std::move(next), *previous, kind, load);
         return false;
       }
       // Whether a token is stored is not known: the one in force stays (or
@@ -248,11 +265,25 @@ bool LoadSettings(bool reload) {
     }
   }
   if (next->refuseAll != PluginSettings::Refusal::kNone) {
-    PublishRefusal(std::move(next), *previous, reload);
-  } else {
-    Publish(std::move(next));
+    PublishRefusal(std::move(next), *previous, kind, load);
+  } else if (Publish(std::move(next), load) && kind == LoadKind::kReread) {
+    HostLog(1, kRereadLine);
   }
   return true;
+}
+
+}  // namespace
+
+bool LoadSettings(bool reload) { return Load(reload ? LoadKind::kReload : LoadKind::kStart); }
+
+void RereadAfterAFailedRead() {
+  if (Settings()->refuseAll != PluginSettings::Refusal::kUnreadable) return;
+  // One request reads again; the others, and those within the interval,
+  // take the settings in force.
+  uint64_t now = GetTickCount64();
+  uint64_t at = g_rereadAt.load();
+  if (now < at || !g_rereadAt.compare_exchange_strong(at, now + kRereadIntervalMs)) return;
+  Load(LoadKind::kReread);
 }
 
 }  // namespace agentgate

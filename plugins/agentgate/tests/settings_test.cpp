@@ -221,7 +221,7 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
     else
       host.SetConfig(testing::ConfigWithPort(port, std::string("\"令牌\":\"") + c.token + "\""));
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
-    file.Release();
+    // Held while the requests come (once free, the next request reads again).
     if (c.portRead) {
       EXPECT_EQ(BoundPort(), port);
     }
@@ -261,7 +261,37 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
       EXPECT_EQ(line.find("abc"), std::string::npos) << line;
     }
     ZemPlugin_Shutdown(host.Handle());
+    file.Release();
   }
+}
+
+// The store held a moment at start (a scanner reading it as the program
+// starts) refuses only while it is held: a request after the hold reads the
+// settings again and is served by them, said once in the log.
+TEST(Settings, AStoreHeldAtStartIsReadAgainByARequestOnceItIsFree) {
+  StoredFile file;
+  file.Write(R"({"令牌":"s"})");
+  file.Hold();
+  testing::EnsureDefaultEngine();
+  testing::FakeHost host;
+  host.SetConfigCode(-6);  // the host's read of the held file fails
+  ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+  const std::string reread = std::string("1 ") + kRereadLine;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(StatsStatus("s"), 401);
+    Sleep(100);
+  }
+  file.Release();
+  host.SetConfig(testing::ConfigWithPort(BoundPort(), R"("令牌":"s","允许界面操作":"0")"));
+  DWORD start = GetTickCount();
+  while (StatsStatus("s") != 0 && GetTickCount() - start < 2000) Sleep(20);
+  EXPECT_EQ(StatsStatus("s"), 0);
+  EXPECT_EQ(StatsStatus(nullptr), 401);
+  EXPECT_FALSE(Settings()->allowUi);
+  EXPECT_EQ(Count(host.LogLines(), std::string("3 ") + kUnreadableLine), 1);
+  EXPECT_EQ(Count(host.LogLines(), reread), 1);
+  EXPECT_EQ(host.ArgsOf("ShowToast").size(), 1u);
+  ZemPlugin_Shutdown(host.Handle());
 }
 
 // A reload that cannot read keeps the settings in force; one that reads a
