@@ -46,6 +46,10 @@ struct PluginSettings {
   // refused (401) until the settings are saved again.
   enum class Refusal { kNone, kUnreadable, kTokenLost };
   Refusal refuseAll = Refusal::kNone;
+  // Read with no token while the stored file was not there: a file that
+  // appears later (saved by a delete and a rename as the program started)
+  // is read at the next request.
+  bool storeAbsent = false;
 };
 
 // The settings in force (never null).
@@ -63,14 +67,19 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
 // in force. Each refusal is logged and shown to the user when it begins.
 // False when the store could not be read.
 bool LoadSettings(bool reload);
-// On a request thread, while a failed read refuses every request: reads the
-// settings again (one request at a time, at most every 200 ms), so that a
-// store held a moment at start does not refuse the whole session.
-void RereadAfterAFailedRead();
+// On a request thread, before the token is checked: while a failed read
+// refuses every request, reads the settings again (one request at a time, at
+// most every 200 ms; the others are refused meanwhile), so that a store held
+// a moment at start does not refuse the whole session; while the settings
+// came from no stored file and no token, a file that is there now is read
+// (the others wait for that read), so that a moment's absence does not serve
+// every local process for the session.
+void RereadIfInDoubt();
 inline constexpr char kUnreadableLine[] =
     "agentgate: 本插件的设置读不出来 (data\\配置 被别的程序占用或不是合法 JSON, 或 config.get 失败), "
     "在能读出之前所有请求一律拒绝 (401), 每个请求都会再读一次";
 inline constexpr char kRereadLine[] = "agentgate: 本插件的设置又能读出了, 不再一律拒绝";
+inline constexpr char kStoreAppearedLine[] = "agentgate: data\\配置 启动时不在, 现在有了, 设置已重新读取";
 inline constexpr char kTokenLostLine[] =
     "agentgate: 存放的令牌解不开 (换了 Windows 账户或机器, 或存放的值已损坏), "
     "在设置里重新填写令牌之前所有请求一律拒绝 (401)";

@@ -116,7 +116,7 @@ std::string RootBody() {
 }
 
 bool CheckToken(const HttpRequestView& req, HttpReply* res) {
-  RereadAfterAFailedRead();
+  RereadIfInDoubt();
   auto settings = Settings();
   if (settings->refuseAll != PluginSettings::Refusal::kNone) {
     Refuse(req, res, 401,

@@ -18,7 +18,9 @@ std::shared_ptr<const PluginSettings> g_settings = std::make_shared<PluginSettin
 // reload that began later).
 std::atomic<uint64_t> g_loadsStarted{0};
 uint64_t g_loadPublished = 0;  // under g_settingsLock
-// While a failed read refuses every request: no read again before this tick.
+// A request thread's read again: one at a time (held while it runs), and
+// while a failed read refuses every request none before g_rereadAt's tick.
+std::mutex g_rereadLock;
 std::atomic<uint64_t> g_rereadAt{0};
 constexpr uint64_t kRereadIntervalMs = 200;
 
@@ -259,7 +261,10 @@ bool Load(LoadKind kind) {
       // its refusal), the rest of the new settings take effect.
       next->token = previous->token;
       next->refuseAll = previous->refuseAll;
+      next->storeAbsent = previous->storeAbsent;
       HostLog(2, kReloadTokenKeptLine);
+    } else if (file == StoreRead::kStoreAbsent) {
+      next->storeAbsent = true;
     } else if (!ConfigValueText(stored, "令牌").empty()) {
       next->refuseAll = PluginSettings::Refusal::kTokenLost;
     }
@@ -267,23 +272,37 @@ bool Load(LoadKind kind) {
   if (next->refuseAll != PluginSettings::Refusal::kNone) {
     PublishRefusal(std::move(next), *previous, kind, load);
   } else if (Publish(std::move(next), load) && kind == LoadKind::kReread) {
-    HostLog(1, kRereadLine);
+    HostLog(1, previous->refuseAll != PluginSettings::Refusal::kNone ? kRereadLine : kStoreAppearedLine);
   }
   return true;
+}
+
+bool StoreThere() {
+  std::wstring path = StoredConfigPath();
+  return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
 
 bool LoadSettings(bool reload) { return Load(reload ? LoadKind::kReload : LoadKind::kStart); }
 
-void RereadAfterAFailedRead() {
-  if (Settings()->refuseAll != PluginSettings::Refusal::kUnreadable) return;
-  // One request reads again; the others, and those within the interval,
-  // take the settings in force.
-  uint64_t now = GetTickCount64();
-  uint64_t at = g_rereadAt.load();
-  if (now < at || !g_rereadAt.compare_exchange_strong(at, now + kRereadIntervalMs)) return;
-  Load(LoadKind::kReread);
+void RereadIfInDoubt() {
+  auto settings = Settings();
+  if (settings->refuseAll == PluginSettings::Refusal::kUnreadable) {
+    // One request reads again; the others, and those within the interval,
+    // are refused by the settings in force.
+    std::unique_lock<std::mutex> hold(g_rereadLock, std::try_to_lock);
+    if (!hold.owns_lock()) return;
+    uint64_t now = GetTickCount64();
+    if (now < g_rereadAt.load()) return;
+    g_rereadAt = now + kRereadIntervalMs;
+    Load(LoadKind::kReread);
+  } else if (settings->storeAbsent && StoreThere()) {
+    // Served without a token only while there is no file: the others wait
+    // for the read and take what it found.
+    std::lock_guard<std::mutex> hold(g_rereadLock);
+    if (Settings()->storeAbsent) Load(LoadKind::kReread);
+  }
 }
 
 }  // namespace agentgate
