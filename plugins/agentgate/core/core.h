@@ -75,6 +75,9 @@ bool LoadSettings(bool reload);
 // (the others wait for that read), so that a moment's absence does not serve
 // every local process for the session.
 void RereadIfInDoubt();
+// On the UI thread: shows the user a refusal that a request thread's read
+// found (ShowToast is a UI-thread call).
+void ShowPendingNotice();
 inline constexpr char kUnreadableLine[] =
     "agentgate: 本插件的设置读不出来 (data\\配置 被别的程序占用或不是合法 JSON, 或 config.get 失败), "
     "在能读出之前所有请求一律拒绝 (401), 每个请求都会再读一次";
@@ -241,6 +244,8 @@ bool UiChannelClosing();
 bool UiChannelAlive();
 // Called by StartServer/StopServer on the UI thread.
 bool UiChannelOpen();
+// Has the UI thread run ShowPendingNotice soon; false without a channel.
+bool UiChannelPostNotice();
 void UiChannelClose();     // new jobs fail, every waiter is released
 void UiChannelTearDown();  // the window goes now, or after the running job
 

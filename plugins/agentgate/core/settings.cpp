@@ -23,6 +23,8 @@ uint64_t g_loadPublished = 0;  // under g_settingsLock
 std::mutex g_rereadLock;
 std::atomic<uint64_t> g_rereadAt{0};
 constexpr uint64_t kRereadIntervalMs = 200;
+// A refusal a request thread's read found, for the UI thread to show (0: none).
+std::atomic<int> g_noticePending{0};
 
 bool GateOff(const std::string& t) { return t == "0" || t == "false"; }
 bool GateOn(const std::string& t) { return t == "1" || t == "true"; }
@@ -210,14 +212,19 @@ void TellTheUser(PluginSettings::Refusal refusal) {
 }
 
 // Publishes settings that refuse every request; said when the refusal begins
-// (a request thread's read again logs it; the notice needs the UI thread).
+// (a request thread's read again hands the notice to the UI thread).
 void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, LoadKind kind,
                     uint64_t load) {
   PluginSettings::Refusal refusal = next->refuseAll;
   if (!Publish(std::move(next), load)) return;
   if (kind != LoadKind::kStart && previous.refuseAll == refusal) return;
   HostLog(3, refusal == PluginSettings::Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
-  if (kind != LoadKind::kReread) TellTheUser(refusal);
+  if (kind != LoadKind::kReread) {
+    TellTheUser(refusal);
+  } else {
+    g_noticePending = static_cast<int>(refusal);
+    UiChannelPostNotice();
+  }
 }
 
 bool Load(LoadKind kind) {
@@ -303,6 +310,12 @@ void RereadIfInDoubt() {
     std::lock_guard<std::mutex> hold(g_rereadLock);
     if (Settings()->storeAbsent) Load(LoadKind::kReread);
   }
+}
+
+void ShowPendingNotice() {
+  auto refusal = static_cast<PluginSettings::Refusal>(g_noticePending.exchange(0));
+  // Lifted meanwhile (the settings saved again): nothing to say.
+  if (refusal != PluginSettings::Refusal::kNone && Settings()->refuseAll == refusal) TellTheUser(refusal);
 }
 
 }  // namespace agentgate

@@ -344,7 +344,8 @@ TEST(Settings, AStoreHeldAtStartIsReadAgainByARequestOnceItIsFree) {
 
 // A store absent as the program starts (an editor between its delete and its
 // rename) serves without a token only while it is absent: the first request
-// after it is there reads it; what it finds refusing every request is logged.
+// after it is there reads it. What a request's read finds refusing every
+// request is logged and shown in the program, from the UI thread.
 TEST(Settings, AStoreAbsentOrHeldAtStartIsReadByTheFirstRequestAfterItIsThere) {
   const std::string lost = std::string("3 ") + kTokenLostLine;
   const std::string appeared = std::string("1 ") + kStoreAppearedLine;
@@ -375,6 +376,7 @@ TEST(Settings, AStoreAbsentOrHeldAtStartIsReadByTheFirstRequestAfterItIsThere) {
       host.SetConfig(testing::ConfigWithPort(port, ""));
     }
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+    const size_t toastsAtStart = host.ArgsOf("ShowToast").size();
     // No file: no token is needed.
     if (!c.heldAtStart) EXPECT_EQ(StatsStatus(nullptr), 0);
     host.SetConfig(testing::ConfigWithPort(port, c.config));
@@ -397,7 +399,21 @@ TEST(Settings, AStoreAbsentOrHeldAtStartIsReadByTheFirstRequestAfterItIsThere) {
       EXPECT_NE(body.find(kTokenLostRefusal), std::string::npos) << body;
       EXPECT_EQ(StatsStatus("s"), 401);
       EXPECT_EQ(Count(host.LogLines(), lost), 1);
+      const std::string shown = std::string("0 ") + kTokenLostNotice + " 3";
+      auto lostShown = [&] {
+        for (const auto& call : host.Calls()) {
+          if (call.name == "ShowToast" && call.args.rfind(shown, 0) == 0) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(testing::PumpUntil(lostShown, 2000));
+      for (const auto& call : host.Calls()) {
+        if (call.name == "ShowToast") EXPECT_EQ(call.thread, GetCurrentThreadId());
+      }
+      EXPECT_EQ(host.ArgsOf("ShowToast").size(), toastsAtStart + 1);
     } else {
+      testing::PumpFor(50);
+      EXPECT_EQ(host.ArgsOf("ShowToast").size(), toastsAtStart);
       EXPECT_EQ(Count(host.LogLines(), appeared), 1);
     }
     EXPECT_EQ(Settings()->allowUi, c.allowUi);
