@@ -198,6 +198,9 @@ bool IsJsonMediaType(const std::string& type);
 // The longest request path served; a longer one is answered 414 (the HTTP
 // library matches the routes' patterns over it).
 inline constexpr size_t kPathLimit = 2048;
+// A longer request line (path and query) is answered 414 before it is parsed:
+// the request then has no path.
+inline constexpr size_t kRequestLineLimit = 8192;
 // A longer Range header, or one that does not read, is answered 416; one
 // that reads is ignored (every reply is whole).
 inline constexpr size_t kRangeLimit = 64;

@@ -220,7 +220,10 @@ void FillErrorBody(const HttpRequestView& req, HttpReply* res) {
     case 400: text = "请求不是合法的 HTTP"; break;
     case 500: text = "插件内部错误"; break;
     case 405: text = "不支持 " + req.method + " 方法: " + req.path; break;
-    case 414: text = "请求路径超过 " + std::to_string(kPathLimit) + " 字节"; break;
+    case 414:
+      text = req.path.empty() ? "请求行 (路径和查询串) 超过 " + std::to_string(kRequestLineLimit) + " 字节"
+                              : "请求路径超过 " + std::to_string(kPathLimit) + " 字节";
+      break;
     case 415: text = "请求体的编码不受支持 (不收压缩的请求体)"; break;
     case 416: text = "不提供范围请求 (Range 头读不出或超过 " + std::to_string(kRangeLimit) + " 字节)"; break;
     default: text = "没有这个端点: " + req.path; break;

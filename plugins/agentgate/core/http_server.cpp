@@ -15,8 +15,8 @@
 // The connection's close after an early reply and the bounds on what the
 // library's patterns run over are the project's patch of the library: a
 // header without it would build a server without them.
-#if !defined(CPPHTTPLIB_LIMITS_PATCH) || CPPHTTPLIB_LIMITS_PATCH < 2
-#error "httplib.h is not patched by tools/deps/cpp-httplib/limits.patch (revision 2): run tools/setup"
+#if !defined(CPPHTTPLIB_LIMITS_PATCH) || CPPHTTPLIB_LIMITS_PATCH < 3
+#error "httplib.h is not patched by tools/deps/cpp-httplib/limits.patch (revision 3): run tools/setup"
 #endif
 
 #include <atomic>
@@ -30,6 +30,7 @@ namespace agentgate {
 namespace {
 
 static_assert(kPathLimit == CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH && kRangeLimit == CPPHTTPLIB_RANGE_MAX_LENGTH);
+static_assert(kRequestLineLimit == CPPHTTPLIB_LINE_MAX_LENGTH && kRequestLineLimit == CPPHTTPLIB_REQUEST_URI_MAX_LENGTH);
 
 httplib::Server* g_server = nullptr;
 std::thread* g_listener = nullptr;

@@ -405,6 +405,9 @@ TEST(FrontDoor, PartsRangesAndPathsNeverRunTheLibrarysPatternsOverLongBytes) {
       {"a path a byte too long", get("/" + std::string(kPathLimit, 'a'), "X-Token: t\r\n"), "", 414,
        Err("请求路径超过 2048 字节"), true},
       {"a path of 6,000 bytes", get("/" + std::string(6000, 'a'), "X-Token: t\r\n"), "", 414, "", true},
+      {"a request line cut at its bound", get("/search?q=" + std::string(9000, 'a'), "X-Token: t\r\n"), "", 414,
+       Err("请求行 (路径和查询串) 超过 8192 字节"), true},
+      {"a request line of 40,000 bytes", get("/search?q=" + std::string(40000, 'a'), ""), "", 414, "", true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
