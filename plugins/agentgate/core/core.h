@@ -72,9 +72,10 @@ bool LoadSettings(bool reload);
 // most every 200 ms; the others are refused meanwhile), so that a store held
 // a moment at start does not refuse the whole session; while the settings
 // came from no stored file and no token, a file that is there now is read
-// (the others wait for that read), so that a moment's absence does not serve
-// every local process for the session.
-void RereadIfInDoubt();
+// (the others wait for that read up to RereadWaitMs), so that a moment's
+// absence does not serve every local process for the session. False when
+// that wait ran out: the request is refused as by an unreadable store.
+bool RereadIfInDoubt();
 // On the UI thread: shows the user a refusal that a request thread's read
 // found (ShowToast is a UI-thread call).
 void ShowPendingNotice();
@@ -108,6 +109,9 @@ void ProtectStoredToken();
 // The host's file of this plug-in's stored values (data\配置 beside the DLL;
 // test builds name their own, testing/stored_config_path.cpp).
 std::wstring StoredConfigPath();
+// How long a request waits for another's read of the file that appeared
+// (2 s; test builds set their own there too).
+int RereadWaitMs();
 // The member's text: a string itself, any other value compactly serialised,
 // the empty text when missing.
 std::string ConfigValueText(const picojson::object& o, const char* key);

@@ -116,7 +116,10 @@ std::string RootBody() {
 }
 
 bool CheckToken(const HttpRequestView& req, HttpReply* res) {
-  RereadIfInDoubt();
+  if (!RereadIfInDoubt()) {
+    Refuse(req, res, 401, kUnreadableRefusal);
+    return false;
+  }
   auto settings = Settings();
   if (settings->refuseAll != PluginSettings::Refusal::kNone) {
     Refuse(req, res, 401,

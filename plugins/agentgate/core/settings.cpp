@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "plugins/agentgate/core/core.h"
@@ -20,7 +21,7 @@ std::atomic<uint64_t> g_loadsStarted{0};
 uint64_t g_loadPublished = 0;  // under g_settingsLock
 // A request thread's read again: one at a time (held while it runs), and
 // while a failed read refuses every request none before g_rereadAt's tick.
-std::mutex g_rereadLock;
+std::timed_mutex g_rereadLock;
 std::atomic<uint64_t> g_rereadAt{0};
 constexpr uint64_t kRereadIntervalMs = 200;
 // A refusal a request thread's read found, for the UI thread to show (0: none).
@@ -293,23 +294,26 @@ bool StoreThere() {
 
 bool LoadSettings(bool reload) { return Load(reload ? LoadKind::kReload : LoadKind::kStart); }
 
-void RereadIfInDoubt() {
+bool RereadIfInDoubt() {
   auto settings = Settings();
   if (settings->refuseAll == PluginSettings::Refusal::kUnreadable) {
     // One request reads again; the others, and those within the interval,
     // are refused by the settings in force.
-    std::unique_lock<std::mutex> hold(g_rereadLock, std::try_to_lock);
-    if (!hold.owns_lock()) return;
+    std::unique_lock<std::timed_mutex> hold(g_rereadLock, std::try_to_lock);
+    if (!hold.owns_lock()) return true;
     uint64_t now = GetTickCount64();
-    if (now < g_rereadAt.load()) return;
+    if (now < g_rereadAt.load()) return true;
     g_rereadAt = now + kRereadIntervalMs;
     Load(LoadKind::kReread);
   } else if (settings->storeAbsent && StoreThere()) {
     // Served without a token only while there is no file: the others wait
-    // for the read and take what it found.
-    std::lock_guard<std::mutex> hold(g_rereadLock);
+    // for the read and take what it found, or are refused when it stalls
+    // (a worker is not held past the limit).
+    std::unique_lock<std::timed_mutex> hold(g_rereadLock, std::chrono::milliseconds(RereadWaitMs()));
+    if (!hold.owns_lock()) return false;
     if (Settings()->storeAbsent) Load(LoadKind::kReread);
   }
+  return true;
 }
 
 void ShowPendingNotice() {

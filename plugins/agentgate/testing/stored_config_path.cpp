@@ -1,5 +1,6 @@
 #include "plugins/agentgate/testing/stored_config_path.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "plugins/agentgate/core/core.h"
@@ -8,6 +9,7 @@ namespace agentgate {
 namespace {
 std::mutex g_storedPathLock;
 std::wstring g_storedPath;
+std::atomic<int> g_rereadWaitMs{2000};
 }  // namespace
 
 namespace testing {
@@ -15,11 +17,14 @@ void SetStoredConfigPath(const std::wstring& path) {
   std::lock_guard<std::mutex> hold(g_storedPathLock);
   g_storedPath = path;
 }
+void SetRereadWaitMs(int ms) { g_rereadWaitMs = ms; }
 }  // namespace testing
 
 std::wstring StoredConfigPath() {
   std::lock_guard<std::mutex> hold(g_storedPathLock);
   return g_storedPath;
 }
+
+int RereadWaitMs() { return g_rereadWaitMs.load(); }
 
 }  // namespace agentgate

@@ -184,7 +184,7 @@ int Count(const std::vector<std::string>& lines, const std::string& line) {
 class StatsRequest {
  public:
   explicit StatsRequest(const char* token) : thread_([this, token] {
-    status_ = StatsStatus(token);
+    status_ = StatsStatus(token, &body_);
     done_ = true;
   }) {}
   ~StatsRequest() { Join(); }
@@ -193,8 +193,11 @@ class StatsRequest {
     return status_;
   }
   bool done() const { return done_.load(); }
+  // The refusal's text (after Join).
+  const std::string& body() const { return body_; }
 
  private:
+  std::string body_;
   std::atomic<int> status_{-1};
   std::atomic<bool> done_{false};
   std::thread thread_;
@@ -428,16 +431,28 @@ TEST(Settings, AStoreAbsentOrHeldAtStartIsReadByTheFirstRequestAfterItIsThere) {
 // A request thread's read again runs one at a time. While a failed read
 // refuses, a request during a slow one is refused by the settings in force
 // (the recovery is logged once); while no file was there, a request during
-// the read of the file that appeared waits for it and is held to its token.
+// the read of the file that appeared waits for it and is held to its token,
+// or, when that read stalls past the wait's limit, is refused unread.
 TEST(Settings, ARequestDuringAnotherRequestsReadAgainIsNeverServedByWhatThatReadReplaces) {
   const std::string reread = std::string("1 ") + kRereadLine;
-  for (bool heldAtStart : {true, false}) {
-    SCOPED_TRACE(heldAtStart ? "held at start" : "absent at start");
+  struct Case {
+    const char* name;
+    bool heldAtStart;  // else absent
+    int waitMs;        // the wait's limit
+    bool stalls;       // the read is held past the limit
+  } cases[] = {
+      {"held at start", true, 2000, false},
+      {"absent at start", false, 2000, false},
+      {"absent at start, the read stalls", false, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SetRereadWaitMs(c.waitMs);
     const int port = testing::FreePort();
     StoredFile file;
     testing::EnsureDefaultEngine();
     testing::FakeHost host;
-    if (heldAtStart) {
+    if (c.heldAtStart) {
       file.Write(R"({"令牌":"s"})");
       file.Hold();
       host.SetConfigCode(-6);
@@ -446,31 +461,38 @@ TEST(Settings, ARequestDuringAnotherRequestsReadAgainIsNeverServedByWhatThatRead
     }
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
     host.SetConfig(testing::ConfigWithPort(port, R"("令牌":"s")"));
-    if (heldAtStart) {
+    if (c.heldAtStart) {
       file.Release();
     } else {
       file.Appear(R"({"令牌":"enc:AAAA"})");
     }
     Sleep(250);  // past the interval of any read again before
+    const size_t gets = host.ArgsOf("config.get").size();
     HeldCall first;
     host.BeforeNextCall("config.get", first.Hook());
-    StatsRequest a(heldAtStart ? "s" : nullptr);
+    StatsRequest a(c.heldAtStart ? "s" : nullptr);
     ASSERT_TRUE(first.Reached());
     Sleep(250);  // past the interval again
-    StatsRequest b(heldAtStart ? "s" : nullptr);
-    if (heldAtStart) {
+    StatsRequest b(c.heldAtStart ? "s" : nullptr);
+    if (c.heldAtStart) {
       EXPECT_EQ(b.Join(), 401);
+    } else if (c.stalls) {
+      // Refused while the read is still held, as by a store that cannot be read.
+      EXPECT_EQ(b.Join(), 401);
+      EXPECT_NE(b.body().find(JsonQuote(kUnreadableRefusal)), std::string::npos) << b.body();
     } else {
-      Sleep(50);
-      EXPECT_FALSE(b.done());
+      Sleep(50);  // b comes to the read in progress
     }
     SetEvent(first.release);
-    EXPECT_EQ(a.Join(), heldAtStart ? 0 : 401);
+    EXPECT_EQ(a.Join(), c.heldAtStart ? 0 : 401);
     EXPECT_EQ(b.Join(), 401);
+    // b read nothing of its own: config.get was asked by a's read alone (its size, then its text).
+    EXPECT_EQ(host.ArgsOf("config.get").size(), gets + 2);
     EXPECT_EQ(StatsStatus("s"), 0);
-    EXPECT_EQ(Count(host.LogLines(), heldAtStart ? reread : std::string("1 ") + kStoreAppearedLine), 1);
+    EXPECT_EQ(Count(host.LogLines(), c.heldAtStart ? reread : std::string("1 ") + kStoreAppearedLine), 1);
     ZemPlugin_Shutdown(host.Handle());
   }
+  testing::SetRereadWaitMs(2000);
 }
 
 // A reload that cannot read keeps the settings in force; one that reads a
