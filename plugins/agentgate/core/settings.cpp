@@ -22,6 +22,8 @@ uint64_t g_loadPublished = 0;  // under g_settingsLock
 // A request thread's read again: one at a time (held while it runs), and
 // while a failed read refuses every request none before g_rereadAt's tick.
 std::timed_mutex g_rereadLock;
+// The stored file's path, found once at start (under g_settingsLock).
+std::wstring g_storePath;
 std::atomic<uint64_t> g_rereadAt{0};
 constexpr uint64_t kRereadIntervalMs = 200;
 // A refusal a request thread's read found, for the UI thread to show (0: none).
@@ -229,6 +231,11 @@ void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& 
 }
 
 bool Load(LoadKind kind) {
+  if (kind == LoadKind::kStart) {
+    std::wstring path = StoredConfigPath();
+    std::lock_guard<std::mutex> hold(g_settingsLock);
+    g_storePath = std::move(path);
+  }
   const uint64_t load = ++g_loadsStarted;
   const bool reload = kind == LoadKind::kReload;
   auto previous = Settings();
@@ -286,7 +293,11 @@ bool Load(LoadKind kind) {
 }
 
 bool StoreThere() {
-  std::wstring path = StoredConfigPath();
+  std::wstring path;
+  {
+    std::lock_guard<std::mutex> hold(g_settingsLock);
+    path = g_storePath;
+  }
   return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 

@@ -10,6 +10,7 @@ namespace {
 std::mutex g_storedPathLock;
 std::wstring g_storedPath;
 std::atomic<int> g_rereadWaitMs{2000};
+std::atomic<int> g_pathAsked{0};
 }  // namespace
 
 namespace testing {
@@ -18,9 +19,11 @@ void SetStoredConfigPath(const std::wstring& path) {
   g_storedPath = path;
 }
 void SetRereadWaitMs(int ms) { g_rereadWaitMs = ms; }
+int StoredConfigPathAsked() { return g_pathAsked.load(); }
 }  // namespace testing
 
 std::wstring StoredConfigPath() {
+  ++g_pathAsked;
   std::lock_guard<std::mutex> hold(g_storedPathLock);
   return g_storedPath;
 }

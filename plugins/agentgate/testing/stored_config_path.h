@@ -9,5 +9,7 @@ namespace agentgate::testing {
 void SetStoredConfigPath(const std::wstring& path);
 // How long a request waits for another's read of the store (2000 ms until set).
 void SetRereadWaitMs(int ms);
+// How many times the path was asked for.
+int StoredConfigPathAsked();
 
 }  // namespace agentgate::testing

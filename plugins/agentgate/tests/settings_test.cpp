@@ -380,8 +380,13 @@ TEST(Settings, AStoreAbsentOrHeldAtStartIsReadByTheFirstRequestAfterItIsThere) {
     }
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
     const size_t toastsAtStart = host.ArgsOf("ShowToast").size();
-    // No file: no token is needed.
-    if (!c.heldAtStart) EXPECT_EQ(StatsStatus(nullptr), 0);
+    // No file: no token is needed; a request does not look the path up again.
+    if (!c.heldAtStart) {
+      const int asked = testing::StoredConfigPathAsked();
+      EXPECT_EQ(StatsStatus(nullptr), 0);
+      EXPECT_EQ(StatsStatus(nullptr), 0);
+      EXPECT_EQ(testing::StoredConfigPathAsked(), asked);
+    }
     host.SetConfig(testing::ConfigWithPort(port, c.config));
     if (c.heldAtStart) {
       file.Release();
