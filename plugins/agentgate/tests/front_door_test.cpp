@@ -369,6 +369,11 @@ TEST(FrontDoor, PartsRangesAndPathsNeverRunTheLibrarysPatternsOverLongBytes) {
   auto get = [&](const std::string& path, const std::string& headers) {
     return "GET " + path + " HTTP/1.1\r\n" + host + headers + "\r\n";
   };
+  // A GET /ping whose request line, its CRLF included, is `length` bytes.
+  auto pingLine = [&](size_t length, const std::string& headers) {
+    const size_t frame = std::string("GET /ping?q= HTTP/1.1\r\n").size();
+    return get("/ping?q=" + std::string(length - frame, 'a'), headers);
+  };
   const std::string inner = "GET /stats HTTP/1.1\r\n" + host + "X-Token: t\r\n\r\n";
   const std::string id7 = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
   const std::string ping = PingBody();
@@ -407,6 +412,12 @@ TEST(FrontDoor, PartsRangesAndPathsNeverRunTheLibrarysPatternsOverLongBytes) {
       {"a path of 6,000 bytes", get("/" + std::string(6000, 'a'), "X-Token: t\r\n"), "", 414, "", true},
       {"a request line cut at its bound", get("/search?q=" + std::string(9000, 'a'), "X-Token: t\r\n"), "", 414,
        Err("请求行 (路径和查询串) 超过 8192 字节"), true},
+      {"a request line at its bound", pingLine(kRequestLineLimit, "Connection: close\r\n"), "", 200, ping, false},
+      {"a request line a byte past its bound", pingLine(kRequestLineLimit + 1, ""), "", 414,
+       Err("请求行 (路径和查询串) 超过 8192 字节"), true},
+      // Closed with most of it unread: the peer's stack resets the
+      // connection. The client here reads through Wine on Linux, which keeps
+      // the reply it received before the reset; a Windows client may lose it.
       {"a request line of 40,000 bytes", get("/search?q=" + std::string(40000, 'a'), ""), "", 414, "", true},
   };
   for (const Row& r : rows) {
