@@ -172,11 +172,14 @@ bool ConfigGetText(std::string* text) {
 
 enum class LoadKind { kStart, kReload, kReread };
 
-// False when a load that started later has published already.
-bool Publish(std::shared_ptr<const PluginSettings> next, uint64_t load) {
+// False when a load that started later has published already; *replaced:
+// the refusal of the settings it replaced.
+bool Publish(std::shared_ptr<const PluginSettings> next, uint64_t load,
+             PluginSettings::Refusal* replaced = nullptr) {
   std::lock_guard<std::mutex> hold(g_settingsLock);
   if (load < g_loadPublished) return false;
   g_loadPublished = load;
+  if (replaced) *replaced = g_settings->refuseAll;
   g_settings = std::move(next);
   return true;
 }
@@ -216,13 +219,18 @@ void TellTheUser(PluginSettings::Refusal refusal) {
 
 // Publishes settings that refuse every request; said when the refusal begins
 // (a request thread's read again hands the notice to the UI thread).
-void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, LoadKind kind,
-                    uint64_t load) {
+// (Against the settings replaced, not those read before: a read again and a
+// reload may both find the refusal.)
+void PublishRefusal(std::shared_ptr<PluginSettings> next, LoadKind kind, uint64_t load) {
   PluginSettings::Refusal refusal = next->refuseAll;
-  if (!Publish(std::move(next), load)) return;
-  if (kind != LoadKind::kStart && previous.refuseAll == refusal) return;
+  PluginSettings::Refusal replaced = PluginSettings::Refusal::kNone;
+  if (!Publish(std::move(next), load, &replaced)) return;
+  if (kind != LoadKind::kStart && replaced == refusal) return;
   HostLog(3, refusal == PluginSettings::Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
   if (kind != LoadKind::kReread) {
+    // Said here: the same refusal handed over before is not said again.
+    int pending = static_cast<int>(refusal);
+    g_noticePending.compare_exchange_strong(pending, 0);
     TellTheUser(refusal);
   } else {
     g_noticePending = static_cast<int>(refusal);
@@ -257,7 +265,7 @@ bool Load(LoadKind kind) {
     if (ReadStoredConfig(&stored) == StoreRead::kStoreRead)
       next->port = ParseSettings(picojson::value(stored).serialize(), *previous).port;
     next->refuseAll = PluginSettings::Refusal::kUnreadable;
-    PublishRefusal(std::move(next), *previous, kind, load);
+    PublishRefusal(std::move(next), kind, load);
     return false;
   }
   auto next = std::make_shared<PluginSettings>(ParseSettings(text, *previous));
@@ -269,7 +277,7 @@ bool Load(LoadKind kind) {
     if (file == StoreRead::kStoreUnreadable) {
       if (!reload) {
         next->refuseAll = PluginSettings::Refusal::kUnreadable;
-        PublishRefusal(std::move(next), *previous, kind, load);
+        PublishRefusal(std::move(next), kind, load);
         return false;
       }
       // Whether a token is stored is not known: the one in force stays (or
@@ -285,7 +293,7 @@ bool Load(LoadKind kind) {
     }
   }
   if (next->refuseAll != PluginSettings::Refusal::kNone) {
-    PublishRefusal(std::move(next), *previous, kind, load);
+    PublishRefusal(std::move(next), kind, load);
   } else if (Publish(std::move(next), load) && kind == LoadKind::kReread) {
     HostLog(1, previous->refuseAll != PluginSettings::Refusal::kNone ? kRereadLine : kStoreAppearedLine);
   }

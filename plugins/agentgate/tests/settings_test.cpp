@@ -500,6 +500,38 @@ TEST(Settings, ARequestDuringAnotherRequestsReadAgainIsNeverServedByWhatThatRead
   testing::SetRereadWaitMs(2000);
 }
 
+// A request's read again and a reload that began while it ran both find a
+// token no one can give: the refusal is logged and shown once.
+TEST(Settings, ARefusalThatAReadAgainAndAReloadBothFindIsSaidOnce) {
+  const std::string lost = std::string("3 ") + kTokenLostLine;
+  const int port = testing::FreePort();
+  StoredFile file;
+  testing::EnsureDefaultEngine();
+  testing::FakeHost host;
+  host.SetConfig(testing::ConfigWithPort(port, ""));
+  ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+  const size_t toastsAtStart = host.ArgsOf("ShowToast").size();
+  host.SetConfig(testing::ConfigWithPort(port, R"("令牌":"")"));
+  file.Appear(R"({"令牌":"enc:AAAA"})");
+  HeldCall first;
+  host.BeforeNextCall("config.get", first.Hook());
+  StatsRequest a(nullptr);
+  ASSERT_TRUE(first.Reached());
+  // The reload has read the settings in force; a's read then publishes first.
+  host.BeforeNextCall("config.get", [&] {
+    SetEvent(first.release);
+    a.Join();
+  });
+  ZemPlugin_OnConfigChanged(host.Handle(), R"(["令牌"])");
+  EXPECT_EQ(a.Join(), 401);
+  EXPECT_EQ(Settings()->refuseAll, PluginSettings::Refusal::kTokenLost);
+  EXPECT_TRUE(testing::PumpUntil([&] { return host.ArgsOf("ShowToast").size() > toastsAtStart; }, 2000));
+  testing::PumpFor(100);  // a second notice, if any, is handed over by now
+  EXPECT_EQ(Count(host.LogLines(), lost), 1);
+  EXPECT_EQ(host.ArgsOf("ShowToast").size(), toastsAtStart + 1);
+  ZemPlugin_Shutdown(host.Handle());
+}
+
 // A reload that cannot read keeps the settings in force; one that reads a
 // token no one can give refuses, logged once; saving the settings again
 // lifts the refusal.
