@@ -18,6 +18,9 @@ namespace {
 struct CacheEntry {
   std::wstring id;
   bool loaded = false;
+  // Loaded as no file: it may be between an editor's delete and rename, so
+  // every later read looks again (a write would keep only its own keys).
+  bool absent = false;
   bool keepBad = false;  // the file read but did not parse: kept as 配置.bad before the next write
   std::vector<ZemWStrPair> pairs;
 };
@@ -30,7 +33,7 @@ CacheEntry& EntryOf(const std::wstring& id) {
   for (CacheEntry& e : g_cache) {
     if (e.id == id) return e;
   }
-  g_cache.push_back({id, false, false, {}});
+  g_cache.push_back({id, false, false, false, {}});
   return g_cache.back();
 }
 
@@ -54,15 +57,19 @@ void Sanitise(const ZemPluginRecord& r, std::vector<ZemWStrPair>* pairs) {
 // A file that exists but does not read (another program holds it) leaves the
 // entry not loaded: writing then would replace every value with the new one.
 void LoadLocked(const ZemPluginRecord& r, CacheEntry& entry) {
-  if (entry.loaded) return;
+  if (entry.loaded && !entry.absent) return;
   const std::wstring path = r.folder + L"\\data\\配置";
   std::string text;
+  entry.loaded = false;
+  entry.absent = false;
   entry.pairs.clear();
   if (ZemReadFile(path, &text, 0)) {
     ZemStripBom(&text);
     entry.keepBad = !ZemPluginConfigParse(text, &entry.pairs) && !text.empty();
   } else if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return;
+  } else {
+    entry.absent = true;
   }
   entry.loaded = true;
   Sanitise(r, &entry.pairs);
@@ -213,7 +220,10 @@ bool ZemPluginConfigWriteOf(const ZemPluginRecord& record, const std::vector<Zem
     entry.keepBad = false;
   }
   if (ok) ok = ZemAtomicWriteFile(r->folder + L"\\data", L"配置", json.data(), static_cast<int32_t>(json.size()));
-  if (ok) entry.pairs = std::move(copy);
+  if (ok) {
+    entry.pairs = std::move(copy);
+    entry.absent = false;
+  }
   ZemPluginConfigLockLeave();
   if (!ok) *error = L"写入配置文件失败 (磁盘或权限)";
   return ok;

@@ -69,6 +69,20 @@ TEST_F(Extensions, ConfigGetFailsWhileTheStoredFileDoesNotReadThenGivesItsValues
   EXPECT_EQ(Get(), R"({"n":"9","on":"0","t":""})");
 }
 
+// No file at the first read (an editor between its delete and its rename) is
+// not remembered as no values: the next write keeps the file's other keys.
+TEST_F(Extensions, AFileThatAppearsAfterAReadOfNoFileIsReadBeforeTheNextWrite) {
+  const std::wstring path = plugins_ + L"\\a\\data\\配置";
+  DeleteFileW(path.c_str());
+  EXPECT_EQ(Get(), R"({"n":"7","on":"","t":""})");
+  WriteBytes(path, R"({"on":"1","t":"留着"})");
+  EXPECT_EQ(Get(), R"({"n":"7","on":"1","t":"留着"})");
+  EXPECT_EQ(set_(h_, R"({"n":9})"), 0);
+  EXPECT_EQ(Get(), R"({"n":"9","on":"1","t":"留着"})");
+  const std::string stored = ReadBytes(path);
+  EXPECT_NE(stored.find("留着"), std::string::npos) << stored;
+}
+
 TEST_F(Extensions, ConfigSetChecksEveryMemberBeforeAnyIsWritten) {
   EXPECT_EQ(Get(), R"({"n":"7","on":"","t":""})");
   const struct {

@@ -4,6 +4,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 0 // both widths in one file: suffixed names
 #include <pcre2.h>
 
+// Reads of up to 64 KiB, as agentgate builds the library: a part's header
+// line can arrive whole after another in one read.
+#define CPPHTTPLIB_RECV_BUFSIZ size_t(65536u)
 #include <httplib.h>
 #include <lua.hpp>
 #include <md4c-html.h>
@@ -334,6 +337,90 @@ TEST(CppHttplib, LoopbackServerAnswersClient) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 404);
 
+  server.stop();
+  loop.join();
+}
+
+// std::regex recurses per byte it matches: the project's patch of the library
+// holds every request byte one of its patterns runs over to a length that a
+// worker's 2 MB stack survives (about 5,000 bytes of the path ended one).
+// Each row is answered and the server keeps answering; over the limit the
+// request is refused and the connection ends.
+TEST(CppHttplib, RequestBytesReachItsPatternsOnlyUpToTheirLimits) {
+  httplib::Server server;
+  server.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("whole", "text/plain"); });
+  server.Post("/up", [](const httplib::Request& req, httplib::Response& res) {
+    std::string names;
+    for (const auto& f : req.files) names += f.first + ";";
+    res.set_content(names, "text/plain");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread loop([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(10);
+  auto ranges = [](size_t length) {
+    std::string r = "bytes=0-0";
+    while (r.size() + 4 <= length) r += ",0-0";
+    return r + std::string(length - r.size(), '0');  // the last range's end: 0-000…
+  };
+  // A part: a line of `first` bytes, then a Content-Disposition line of `line`
+  // bytes naming the field.
+  auto part = [](size_t first, size_t line, const std::string& boundary) {
+    std::string head = "Content-Disposition: form-data; name=\"";
+    std::string name(line - head.size() - 1, 'n');
+    std::string body = "--" + boundary + "\r\n";
+    if (first) body += "P: " + std::string(first - 3, 'p') + "\r\n";
+    return body + head + name + "\"\r\n\r\nv\r\n--" + boundary + "--\r\n";
+  };
+  const std::string b70(70, 'b');
+  const struct Row {
+    const char* name;
+    std::string path;
+    httplib::Headers headers;
+    std::string body;  // a POST of multipart/form-data with boundary `boundary`
+    std::string boundary;
+    int status;
+    size_t named;  // the field name's length read (multipart rows)
+  } rows[] = {
+      {"a path at the limit", "/" + std::string(CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH - 1, 'a'), {}, "", "", 200, 0},
+      {"a path a byte over", "/" + std::string(CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH, 'a'), {}, "", "", 414, 0},
+      {"a path of 6,000 bytes", "/" + std::string(6000, 'a'), {}, "", "", 414, 0},
+      {"a Range at the limit", "/r", {{"Range", ranges(CPPHTTPLIB_RANGE_MAX_LENGTH)}}, "", "", 206, 0},
+      {"a Range a byte over", "/r", {{"Range", ranges(CPPHTTPLIB_RANGE_MAX_LENGTH + 1)}}, "", "", 416, 0},
+      {"a Range of 6,000 bytes", "/r", {{"Range", ranges(6000)}}, "", "", 416, 0},
+      {"a part's line at the limit", "/up", {}, part(0, CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH, "X"), "X", 200,
+       CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH - 39},
+      {"a part's line a byte over", "/up", {}, part(0, CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH + 1, "X"), "X", 400, 0},
+      // A line after the first of a read was held to no limit.
+      {"a part's second line of 40,000 bytes", "/up", {}, part(10, 40000, "X"), "X", 400, 0},
+      {"a boundary of 70", "/up", {}, part(10, 100, b70), b70, 200, 61},
+      {"a boundary of 71", "/up", {}, part(10, 100, b70 + "b"), b70 + "b", 400, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    httplib::Result res = r.boundary.empty()
+                              ? client.Get(r.path, r.headers)
+                              : client.Post(r.path, r.headers, r.body, "multipart/form-data; boundary=" + r.boundary);
+    if (!res) {
+      ADD_FAILURE() << "no reply: " << httplib::to_string(res.error());
+      continue;
+    }
+    EXPECT_EQ(res->status, r.status);
+    if (r.status >= 414 && r.status <= 416) {
+      EXPECT_EQ(res->get_header_value("Connection"), "close");
+    }
+    if (r.named) {
+      EXPECT_EQ(res->body, std::string(r.named, 'n') + ";");
+    }
+    if (r.status == 206) {
+      EXPECT_EQ(res->get_header_value("Content-Type").rfind("multipart/byteranges", 0), 0u);
+    }
+  }
+  auto after = client.Get("/after");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "whole");
   server.stop();
   loop.join();
 }

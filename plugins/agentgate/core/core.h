@@ -4,8 +4,9 @@
 // InvokeOp with its gates. The other agentgate folders use only this header.
 //
 // Threads: the exports, StartServer/StopServer and LoadSettings run on the
-// host's UI thread; everything else may run on any request thread. Settings
-// are published whole (Settings() hands out an immutable snapshot).
+// host's UI thread; everything else may run on any request thread (a read of
+// the settings again after a failed one among them). Settings are published
+// whole (Settings() hands out an immutable snapshot).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -45,6 +46,10 @@ struct PluginSettings {
   // refused (401) until the settings are saved again.
   enum class Refusal { kNone, kUnreadable, kTokenLost };
   Refusal refuseAll = Refusal::kNone;
+  // Read with no token while the stored file was not there: a file that
+  // appears later (saved by a delete and a rename as the program started)
+  // is read at the next request.
+  bool storeAbsent = false;
 };
 
 // The settings in force (never null).
@@ -62,9 +67,23 @@ PluginSettings ParseSettings(const std::string& configText, const PluginSettings
 // in force. Each refusal is logged and shown to the user when it begins.
 // False when the store could not be read.
 bool LoadSettings(bool reload);
+// On a request thread, before the token is checked: while a failed read
+// refuses every request, reads the settings again (one request at a time, at
+// most every 200 ms; the others are refused meanwhile), so that a store held
+// a moment at start does not refuse the whole session; while the settings
+// came from no stored file and no token, a file that is there now is read
+// (the others wait for that read up to RereadWaitMs), so that a moment's
+// absence does not serve every local process for the session. False when
+// that wait ran out: the request is refused as by an unreadable store.
+bool RereadIfInDoubt();
+// On the UI thread: shows the user a refusal that a request thread's read
+// found (ShowToast is a UI-thread call).
+void ShowPendingNotice();
 inline constexpr char kUnreadableLine[] =
     "agentgate: 本插件的设置读不出来 (data\\配置 被别的程序占用或不是合法 JSON, 或 config.get 失败), "
-    "在设置重新保存之前所有请求一律拒绝 (401)";
+    "在能读出之前所有请求一律拒绝 (401), 每个请求都会再读一次";
+inline constexpr char kRereadLine[] = "agentgate: 本插件的设置又能读出了, 不再一律拒绝";
+inline constexpr char kStoreAppearedLine[] = "agentgate: data\\配置 启动时不在, 现在有了, 设置已重新读取";
 inline constexpr char kTokenLostLine[] =
     "agentgate: 存放的令牌解不开 (换了 Windows 账户或机器, 或存放的值已损坏), "
     "在设置里重新填写令牌之前所有请求一律拒绝 (401)";
@@ -76,12 +95,12 @@ inline constexpr char kReloadTokenKeptLine[] =
 // refused request is told.
 inline constexpr char kUnreadableNotice[] =
     "MCP 服务: 本插件的设置读不出来 (data\\配置 被别的程序占用或已损坏), 所有请求一律拒绝。"
-    "占用的程序放开后, 在插件管理里禁用再启用本插件; 若文件已损坏, 在本插件的设置页重新保存 —— "
+    "占用的程序放开后下一个请求就会重新读取; 若文件已损坏, 在本插件的设置页重新保存 —— "
     "这时令牌要重新填写 (坏文件里的令牌不会沿用)";
 inline constexpr char kTokenLostNotice[] =
     "MCP 服务: 存放的令牌解不开, 所有请求一律拒绝: 请在插件管理里本插件的设置页重新填写令牌";
 inline constexpr char kUnreadableRefusal[] =
-    "本插件的设置读不出来, 一律拒绝: 占用 data\\配置 的程序放开后禁用再启用本插件; 若文件已损坏, "
+    "本插件的设置读不出来, 一律拒绝: 占用 data\\配置 的程序放开后再试即可; 若文件已损坏, "
     "在本插件的设置页重新保存, 令牌要重新填写 (坏文件里的令牌不会沿用)";
 inline constexpr char kTokenLostRefusal[] = "存放的令牌解不开, 一律拒绝: 请在本插件的设置里重新填写令牌";
 // Stores a token kept in plain text again through config.set, which keeps
@@ -90,6 +109,9 @@ void ProtectStoredToken();
 // The host's file of this plug-in's stored values (data\配置 beside the DLL;
 // test builds name their own, testing/stored_config_path.cpp).
 std::wstring StoredConfigPath();
+// How long a request waits for another's read of the file that appeared
+// (2 s; test builds set their own there too).
+int RereadWaitMs();
 // The member's text: a string itself, any other value compactly serialised,
 // the empty text when missing.
 std::string ConfigValueText(const picojson::object& o, const char* key);
@@ -175,6 +197,18 @@ bool CheckHost(const HttpRequestView& req);
 bool CheckOrigin(const HttpRequestView& req);
 // Equal length and bytes, in a time that depends on the length only.
 bool SameSecret(const std::string& given, const std::string& secret);
+// A media type whose essence (before any ";", blanks trimmed) is exactly
+// application/json.
+bool IsJsonMediaType(const std::string& type);
+// The longest request path served; a longer one is answered 414 (the HTTP
+// library matches the routes' patterns over it).
+inline constexpr size_t kPathLimit = 2048;
+// A longer request line (path and query) is answered 414 before it is parsed:
+// the request then has no path.
+inline constexpr size_t kRequestLineLimit = 8192;
+// A longer Range header, or one that does not read, is answered 416; one
+// that reads is ignored (every reply is whole).
+inline constexpr size_t kRangeLimit = 64;
 // Gives a body to an error reply that has none.
 void FillErrorBody(const HttpRequestView& req, HttpReply* res);
 std::string JsonErrorBody(const std::string& text);
@@ -218,6 +252,8 @@ bool UiChannelClosing();
 bool UiChannelAlive();
 // Called by StartServer/StopServer on the UI thread.
 bool UiChannelOpen();
+// Has the UI thread run ShowPendingNotice soon; false without a channel.
+bool UiChannelPostNotice();
 void UiChannelClose();     // new jobs fail, every waiter is released
 void UiChannelTearDown();  // the window goes now, or after the running job
 

@@ -20,6 +20,14 @@ bool EqualsAsciiNoCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
+// multipart/ of any kind, in any case, blanks before it allowed.
+bool IsMultipartType(const std::string& type) {
+  size_t a = type.find_first_not_of(" \t");
+  if (a == std::string::npos) return false;
+  std::string head = type.substr(a, 10);
+  return EqualsAsciiNoCase(head, "multipart/");
+}
+
 std::string LocalOnlyTail() { return "127.0.0.1/localhost:" + std::to_string(PortInForce()) + ")"; }
 
 void Refuse(const HttpRequestView& req, HttpReply* res, int status, const std::string& text) {
@@ -85,6 +93,13 @@ std::string RpcIdOfBody(const std::string* body) {
   return it == o.end() ? "null" : McpIdText(it->second);
 }
 
+bool IsJsonMediaType(const std::string& type) {
+  std::string essence = type.substr(0, type.find(';'));
+  size_t a = essence.find_first_not_of(" \t");
+  size_t b = essence.find_last_not_of(" \t");
+  return a != std::string::npos && essence.compare(a, b - a + 1, "application/json") == 0;
+}
+
 bool FrontDoorAfterBody(const std::string& method, const std::string& path) {
   return method == "POST" && path == "/mcp";
 }
@@ -101,6 +116,10 @@ std::string RootBody() {
 }
 
 bool CheckToken(const HttpRequestView& req, HttpReply* res) {
+  if (!RereadIfInDoubt()) {
+    Refuse(req, res, 401, kUnreadableRefusal);
+    return false;
+  }
   auto settings = Settings();
   if (settings->refuseAll != PluginSettings::Refusal::kNone) {
     Refuse(req, res, 401,
@@ -180,6 +199,18 @@ bool PreRoute(const HttpRequestView& req, HttpReply* res) {
     res->contentType = "text/plain";
     return true;
   }
+  // No route takes parts, and the HTTP library's parser of them runs a
+  // pattern over each part's header lines: refused before the body is read.
+  const std::string* type = req.Header("Content-Type");
+  if (type && IsMultipartType(*type)) {
+    std::string shown = ValidUtf8(*type);
+    if (req.path == "/mcp") {
+      SendRpcRefusal(res, 415, "POST /mcp 要 Content-Type: application/json (当前: " + shown + ")");
+    } else {
+      SendJson(res, 415, JsonErrorBody("请求体类型不受支持 (当前: " + shown + "): 请用 JSON 体"));
+    }
+    return true;
+  }
   return false;
 }
 
@@ -191,6 +222,13 @@ void FillErrorBody(const HttpRequestView& req, HttpReply* res) {
     case 413: text = "请求体超过 8 MiB (8388608 字节)"; break;
     case 400: text = "请求不是合法的 HTTP"; break;
     case 500: text = "插件内部错误"; break;
+    case 405: text = "不支持 " + req.method + " 方法: " + req.path; break;
+    case 414:
+      text = req.path.empty() ? "请求行 (路径和查询串) 超过 " + std::to_string(kRequestLineLimit) + " 字节"
+                              : "请求路径超过 " + std::to_string(kPathLimit) + " 字节";
+      break;
+    case 415: text = "请求体的编码不受支持 (不收压缩的请求体)"; break;
+    case 416: text = "不提供范围请求 (Range 头读不出或超过 " + std::to_string(kRangeLimit) + " 字节)"; break;
     default: text = "没有这个端点: " + req.path; break;
   }
   SendJson(res, status, JsonErrorBody(text));

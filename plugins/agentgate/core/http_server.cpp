@@ -12,6 +12,13 @@
 #define CPPHTTPLIB_LISTEN_BACKLOG SOMAXCONN
 #include <httplib.h>
 
+// The connection's close after an early reply and the bounds on what the
+// library's patterns run over are the project's patch of the library: a
+// header without it would build a server without them.
+#if !defined(CPPHTTPLIB_LIMITS_PATCH) || CPPHTTPLIB_LIMITS_PATCH < 3
+#error "httplib.h is not patched by tools/deps/cpp-httplib/limits.patch (revision 3): run tools/setup"
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -21,6 +28,9 @@
 
 namespace agentgate {
 namespace {
+
+static_assert(kPathLimit == CPPHTTPLIB_REGEX_INPUT_MAX_LENGTH && kRangeLimit == CPPHTTPLIB_RANGE_MAX_LENGTH);
+static_assert(kRequestLineLimit == CPPHTTPLIB_LINE_MAX_LENGTH && kRequestLineLimit == CPPHTTPLIB_REQUEST_URI_MAX_LENGTH);
 
 httplib::Server* g_server = nullptr;
 std::thread* g_listener = nullptr;
@@ -89,7 +99,10 @@ constexpr uint64_t kRefusedBodyLimit = 65536;
 constexpr int kRefusedBodySeconds = 2;
 
 bool ShortBodyDeclared(const httplib::Request& req) {
-  if (req.has_header("Transfer-Encoding") || !req.has_header("Content-Length")) return false;
+  // One length (with two the library reads the first and the connection is
+  // not trusted past the reply), and a body that can give the id: JSON.
+  if (req.has_header("Transfer-Encoding") || req.get_header_value_count("Content-Length") != 1) return false;
+  if (!IsJsonMediaType(req.get_header_value("Content-Type"))) return false;
   const std::string length = req.get_header_value("Content-Length");
   if (length.empty() || length.size() > 6 || length.find_first_not_of("0123456789") != std::string::npos) return false;
   return std::stoull(length) <= kRefusedBodyLimit;
@@ -143,6 +156,9 @@ void Configure(httplib::Server& s) {
   s.set_socket_options(ListenerOptions);
   s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     const bool body = DeclaresBody(req);
+    // A Range that reads is ignored: every reply is sent whole (the library
+    // would cut it, or repeat it once for each range of a list).
+    const_cast<httplib::Request&>(req).ranges.clear();
     try {
       NoLengthMeansNoBody(req);
       HttpReply r;

@@ -19,6 +19,7 @@ namespace agentgate {
 namespace {
 
 constexpr UINT kWakeMessage = WM_APP + 21;
+constexpr UINT kNoticeMessage = WM_APP + 22;
 constexpr const wchar_t* kWindowClass = L"ZemDataApiMsg";
 
 struct UiJob {
@@ -59,6 +60,10 @@ void DestroyWindowNow() {
 }
 
 LRESULT CALLBACK UiMsgWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kNoticeMessage) {
+    ShowPendingNotice();
+    return 0;
+  }
   if (msg != kWakeMessage) return DefWindowProcW(hwnd, msg, wp, lp);
   std::shared_ptr<UiJob> job;
   {
@@ -139,6 +144,11 @@ bool UiChannelOpen() {
   g_ch.closing = false;
   g_ch.open = g_ch.window.load() != nullptr;
   return g_ch.open.load();
+}
+
+bool UiChannelPostNotice() {
+  HWND window = g_ch.window.load();
+  return window && g_ch.open.load() && PostMessageW(window, kNoticeMessage, 0, 0);
 }
 
 void UiChannelClose() {

@@ -3,6 +3,8 @@
 // the new, never a mix.
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "plugins/agentgate/core/core.h"
@@ -12,6 +14,20 @@ namespace {
 
 std::mutex g_settingsLock;
 std::shared_ptr<const PluginSettings> g_settings = std::make_shared<PluginSettings>();
+// Each load takes a number as it starts; the settings of an older one are
+// not published over a newer one's (a request's read again may end after a
+// reload that began later).
+std::atomic<uint64_t> g_loadsStarted{0};
+uint64_t g_loadPublished = 0;  // under g_settingsLock
+// A request thread's read again: one at a time (held while it runs), and
+// while a failed read refuses every request none before g_rereadAt's tick.
+std::timed_mutex g_rereadLock;
+// The stored file's path, found once at start (under g_settingsLock).
+std::wstring g_storePath;
+std::atomic<uint64_t> g_rereadAt{0};
+constexpr uint64_t kRereadIntervalMs = 200;
+// A refusal a request thread's read found, for the UI thread to show (0: none).
+std::atomic<int> g_noticePending{0};
 
 bool GateOff(const std::string& t) { return t == "0" || t == "false"; }
 bool GateOn(const std::string& t) { return t == "1" || t == "true"; }
@@ -154,9 +170,18 @@ bool ConfigGetText(std::string* text) {
   return false;
 }
 
-void Publish(std::shared_ptr<const PluginSettings> next) {
+enum class LoadKind { kStart, kReload, kReread };
+
+// False when a load that started later has published already; *replaced:
+// the refusal of the settings it replaced.
+bool Publish(std::shared_ptr<const PluginSettings> next, uint64_t load,
+             PluginSettings::Refusal* replaced = nullptr) {
   std::lock_guard<std::mutex> hold(g_settingsLock);
+  if (load < g_loadPublished) return false;
+  g_loadPublished = load;
+  if (replaced) *replaced = g_settings->refuseAll;
   g_settings = std::move(next);
+  return true;
 }
 
 }  // namespace
@@ -192,18 +217,35 @@ void TellTheUser(PluginSettings::Refusal refusal) {
   api->ShowToast(HostHandle(), 0, lost ? kTokenLostNotice : kUnreadableNotice, 3);
 }
 
-// Publishes settings that refuse every request; said when the refusal begins.
-void PublishRefusal(std::shared_ptr<PluginSettings> next, const PluginSettings& previous, bool reload) {
+// Publishes settings that refuse every request; said when the refusal begins
+// (a request thread's read again hands the notice to the UI thread).
+// (Against the settings replaced, not those read before: a read again and a
+// reload may both find the refusal.)
+void PublishRefusal(std::shared_ptr<PluginSettings> next, LoadKind kind, uint64_t load) {
   PluginSettings::Refusal refusal = next->refuseAll;
-  Publish(std::move(next));
-  if (reload && previous.refuseAll == refusal) return;
+  PluginSettings::Refusal replaced = PluginSettings::Refusal::kNone;
+  if (!Publish(std::move(next), load, &replaced)) return;
+  if (kind != LoadKind::kStart && replaced == refusal) return;
   HostLog(3, refusal == PluginSettings::Refusal::kTokenLost ? kTokenLostLine : kUnreadableLine);
-  TellTheUser(refusal);
+  if (kind != LoadKind::kReread) {
+    // Said here: the same refusal handed over before is not said again.
+    int pending = static_cast<int>(refusal);
+    g_noticePending.compare_exchange_strong(pending, 0);
+    TellTheUser(refusal);
+  } else {
+    g_noticePending = static_cast<int>(refusal);
+    UiChannelPostNotice();
+  }
 }
 
-}  // namespace
-
-bool LoadSettings(bool reload) {
+bool Load(LoadKind kind) {
+  if (kind == LoadKind::kStart) {
+    std::wstring path = StoredConfigPath();
+    std::lock_guard<std::mutex> hold(g_settingsLock);
+    g_storePath = std::move(path);
+  }
+  const uint64_t load = ++g_loadsStarted;
+  const bool reload = kind == LoadKind::kReload;
   auto previous = Settings();
   std::string text;
   bool read = ConfigGetText(&text);
@@ -223,7 +265,7 @@ bool LoadSettings(bool reload) {
     if (ReadStoredConfig(&stored) == StoreRead::kStoreRead)
       next->port = ParseSettings(picojson::value(stored).serialize(), *previous).port;
     next->refuseAll = PluginSettings::Refusal::kUnreadable;
-    PublishRefusal(std::move(next), *previous, reload);
+    PublishRefusal(std::move(next), kind, load);
     return false;
   }
   auto next = std::make_shared<PluginSettings>(ParseSettings(text, *previous));
@@ -235,24 +277,68 @@ bool LoadSettings(bool reload) {
     if (file == StoreRead::kStoreUnreadable) {
       if (!reload) {
         next->refuseAll = PluginSettings::Refusal::kUnreadable;
-        PublishRefusal(std::move(next), *previous, reload);
+        PublishRefusal(std::move(next), kind, load);
         return false;
       }
       // Whether a token is stored is not known: the one in force stays (or
       // its refusal), the rest of the new settings take effect.
       next->token = previous->token;
       next->refuseAll = previous->refuseAll;
+      next->storeAbsent = previous->storeAbsent;
       HostLog(2, kReloadTokenKeptLine);
+    } else if (file == StoreRead::kStoreAbsent) {
+      next->storeAbsent = true;
     } else if (!ConfigValueText(stored, "令牌").empty()) {
       next->refuseAll = PluginSettings::Refusal::kTokenLost;
     }
   }
   if (next->refuseAll != PluginSettings::Refusal::kNone) {
-    PublishRefusal(std::move(next), *previous, reload);
-  } else {
-    Publish(std::move(next));
+    PublishRefusal(std::move(next), kind, load);
+  } else if (Publish(std::move(next), load) && kind == LoadKind::kReread) {
+    HostLog(1, previous->refuseAll != PluginSettings::Refusal::kNone ? kRereadLine : kStoreAppearedLine);
   }
   return true;
+}
+
+bool StoreThere() {
+  std::wstring path;
+  {
+    std::lock_guard<std::mutex> hold(g_settingsLock);
+    path = g_storePath;
+  }
+  return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+bool LoadSettings(bool reload) { return Load(reload ? LoadKind::kReload : LoadKind::kStart); }
+
+bool RereadIfInDoubt() {
+  auto settings = Settings();
+  if (settings->refuseAll == PluginSettings::Refusal::kUnreadable) {
+    // One request reads again; the others, and those within the interval,
+    // are refused by the settings in force.
+    std::unique_lock<std::timed_mutex> hold(g_rereadLock, std::try_to_lock);
+    if (!hold.owns_lock()) return true;
+    uint64_t now = GetTickCount64();
+    if (now < g_rereadAt.load()) return true;
+    g_rereadAt = now + kRereadIntervalMs;
+    Load(LoadKind::kReread);
+  } else if (settings->storeAbsent && StoreThere()) {
+    // Served without a token only while there is no file: the others wait
+    // for the read and take what it found, or are refused when it stalls
+    // (a worker is not held past the limit).
+    std::unique_lock<std::timed_mutex> hold(g_rereadLock, std::chrono::milliseconds(RereadWaitMs()));
+    if (!hold.owns_lock()) return false;
+    if (Settings()->storeAbsent) Load(LoadKind::kReread);
+  }
+  return true;
+}
+
+void ShowPendingNotice() {
+  auto refusal = static_cast<PluginSettings::Refusal>(g_noticePending.exchange(0));
+  // Lifted meanwhile (the settings saved again): nothing to say.
+  if (refusal != PluginSettings::Refusal::kNone && Settings()->refuseAll == refusal) TellTheUser(refusal);
 }
 
 }  // namespace agentgate

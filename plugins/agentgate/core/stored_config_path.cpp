@@ -16,4 +16,6 @@ std::wstring StoredConfigPath() {
   return path.substr(0, path.find_last_of(L'\\') + 1) + L"data\\配置";
 }
 
+int RereadWaitMs() { return 2000; }
+
 }  // namespace agentgate

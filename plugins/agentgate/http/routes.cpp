@@ -13,16 +13,6 @@ constexpr const char* kMarkdownType = "text/markdown; charset=utf-8";
 
 void SendError(HttpReply* res, int status, const std::string& text) { SendJson(res, status, JsonErrorBody(text)); }
 
-// The media type's essence (before any ";", blanks trimmed) is
-// application/json: a page may send text/plain with a parameter that names
-// it, without a preflight.
-bool IsJsonMediaType(const std::string& type) {
-  std::string essence = type.substr(0, type.find(';'));
-  size_t a = essence.find_first_not_of(" \t");
-  size_t b = essence.find_last_not_of(" \t");
-  return a != std::string::npos && essence.compare(a, b - a + 1, "application/json") == 0;
-}
-
 void SendText(HttpReply* res, int status, std::string body, const char* type) {
   res->status = status;
   res->body = std::move(body);
@@ -38,6 +28,8 @@ void McpRoute(const HttpRequestView& req, HttpReply* res) {
   }
   const std::string* type = req.Header("Content-Type");
   const std::string& body = req.body ? *req.body : std::string();
+  // The essence, not a search: a page may send text/plain with a parameter
+  // that names application/json, without a preflight.
   if (!type || !IsJsonMediaType(*type)) {
     std::string id = RpcIdOfBody(req.body);
     std::string shown = type && !type->empty() ? ValidUtf8(*type) : "没给";

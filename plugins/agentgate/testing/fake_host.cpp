@@ -28,6 +28,7 @@ void Log(ZemPluginHandle*, int32_t level, const char* text) {
 
 int32_t ConfigGet(ZemPluginHandle*, char* buf, int32_t len) {
   if (!g_current) return -1;
+  g_current->RunBeforeHook("config.get");
   g_current->Record("config.get", std::to_string(len));
   return g_current->ConfigGet(buf, len);
 }

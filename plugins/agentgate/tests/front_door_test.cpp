@@ -244,13 +244,14 @@ TEST(FrontDoor, AnMcpRefusalCarriesTheIdOfTheRequest) {
       {"", "null"},
   };
   for (const Case& c : cases) {
-    Reply r = Send(p.port(), "POST", "/mcp", {{"X-Token", "wrong"}}, c.body);
+    Reply r = Send(p.port(), "POST", "/mcp", {{"X-Token", "wrong"}, {"Content-Type", "application/json"}}, c.body);
     EXPECT_EQ(r.status, 401) << c.body;
     EXPECT_EQ(r.body, rpc(c.id, text)) << c.body;
     EXPECT_EQ(r.type, kJsonType) << c.body;
   }
   // The other refusals of the front door carry it too; the right token passes.
-  Reply r = Send(p.port(), "POST", "/mcp", {{"X-Token", "sekret"}, {"Origin", "http://evil.example"}},
+  Reply r = Send(p.port(), "POST", "/mcp",
+                 {{"X-Token", "sekret"}, {"Origin", "http://evil.example"}, {"Content-Type", "application/json"}},
                  R"({"jsonrpc":"2.0","id":5,"method":"ping"})");
   EXPECT_EQ(r.status, 403);
   EXPECT_EQ(r.body, rpc("5", "Origin 不是本机来源 (只服务 127.0.0.1/localhost:" + std::to_string(p.port()) + ")"));
@@ -301,6 +302,165 @@ TEST(FrontDoor, ARefusedMcpBodyIsWaitedForOnlyWhenShortAndOnlyBriefly) {
     EXPECT_EQ(got.rfind("HTTP/1.1 401 ", 0), 0u) << c.length << ": " << got;
     EXPECT_NE(got.find("Connection: close"), std::string::npos) << c.length << ": " << got;
     EXPECT_NE(got.find(Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)")), std::string::npos) << c.length << ": " << got;
+  }
+}
+
+// One request sent whole on a connection of its own: every byte that came
+// back, and whether the server then ended the connection (within 5 s).
+struct Exchanged {
+  std::string bytes;
+  bool closed = false;
+};
+
+Exchanged Exchange(int port, const std::string& head, const std::string& body = "") {
+  SOCKET s = Connect(port);
+  Exchanged out;
+  const std::string all = head + body;
+  send(s, all.data(), static_cast<int>(all.size()), 0);
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < 5000) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval wait{0, 100000};
+    if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
+    char buf[65536];
+    int n = recv(s, buf, sizeof buf, 0);
+    if (n <= 0) {
+      out.closed = true;
+      break;
+    }
+    out.bytes.append(buf, n);
+  }
+  closesocket(s);
+  return out;
+}
+
+int StatusOf(const std::string& reply) { return reply.rfind("HTTP/1.1 ", 0) == 0 ? atoi(reply.c_str() + 9) : -1; }
+
+std::string BodyOf(const std::string& reply) {
+  size_t at = reply.find("\r\n\r\n");
+  return at == std::string::npos ? std::string() : reply.substr(at + 4);
+}
+
+// The HTTP library matches patterns over a multipart body's part headers, a
+// Range header and the path, and its matcher recurses per byte: a long one
+// ended a worker (no reply, the socket never closed). Multipart bodies are
+// refused unread, a Range that reads is ignored, and one too long for the
+// pattern, like a path too long for the routes', is refused and the
+// connection closed. The service answers everything after them.
+TEST(FrontDoor, PartsRangesAndPathsNeverRunTheLibrarysPatternsOverLongBytes) {
+  RunningPlugin p(R"("令牌":"t")");
+  ASSERT_EQ(p.initResult(), 0);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(p.port()) + "\r\n";
+  // A part whose second header line arrives whole with the first in one read.
+  const std::string parts = "--X\r\nP: " + std::string(5000, 'p') + "\r\nContent-Disposition: form-data; name=\"" +
+                            std::string(40000, 'a') + "\"\r\n\r\nv\r\n--X--\r\n";
+  auto post = [&](const char* path, const std::string& headers, const std::string& body) {
+    return std::string("POST ") + path + " HTTP/1.1\r\n" + host + headers +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  };
+  const std::string multipart = "Content-Type: multipart/form-data; boundary=X\r\n";
+  auto ranges = [](size_t length) {
+    std::string r = "bytes=0-0";
+    while (r.size() + 4 <= length) r += ",0-0";
+    return r + std::string(length - r.size(), '0');
+  };
+  auto get = [&](const std::string& path, const std::string& headers) {
+    return "GET " + path + " HTTP/1.1\r\n" + host + headers + "\r\n";
+  };
+  // A GET /ping whose request line, its CRLF included, is `length` bytes.
+  auto pingLine = [&](size_t length, const std::string& headers) {
+    const size_t frame = std::string("GET /ping?q= HTTP/1.1\r\n").size();
+    return get("/ping?q=" + std::string(length - frame, 'a'), headers);
+  };
+  const std::string inner = "GET /stats HTTP/1.1\r\n" + host + "X-Token: t\r\n\r\n";
+  const std::string id7 = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+  const std::string ping = PingBody();
+  const struct Row {
+    const char* name;
+    std::string head;
+    std::string body;
+    int status;
+    std::string reply;  // the body; empty: not compared
+    bool closes;        // refused and closed (the others ask for the close)
+  } rows[] = {
+      {"an authorised multipart POST /search", post("/search", "X-Token: t\r\n" + multipart, parts), parts, 415,
+       Err("请求体类型不受支持 (当前: multipart/form-data; boundary=X): 请用 JSON 体"), true},
+      {"an authorised multipart POST /mcp", post("/mcp", "X-Token: t\r\n" + multipart, parts), parts, 415,
+       Rpc("POST /mcp 要 Content-Type: application/json (当前: multipart/form-data; boundary=X)"), true},
+      {"any case of multipart", post("/search", "X-Token: t\r\nContent-Type:  Multipart/Mixed; boundary=X\r\n", parts),
+       parts, 415, "", true},
+      {"a refused short multipart POST /mcp", post("/mcp", multipart, parts), parts, 401,
+       Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)"), true},
+      {"one refused by its Origin", post("/mcp", "X-Token: t\r\nOrigin: http://evil.example\r\n" + multipart, parts),
+       parts, 403, "", true},
+      // Only a JSON body is read to give the id; two lengths are not trusted.
+      {"a refused short POST /mcp of another type", post("/mcp", "Content-Type: text/plain\r\n", id7), id7, 401,
+       Rpc("令牌不正确或缺失 (X-Token 头或 ?token=)"), true},
+      {"a refused short POST /mcp with two lengths",
+       std::string("POST /mcp HTTP/1.1\r\n") + host +
+           "Content-Type: application/json\r\nContent-Length: 5\r\nContent-Length: 70000\r\n\r\n",
+       "{}   " + inner, 401, "", true},
+      {"a Range that reads", get("/ping", "Range: " + ranges(kRangeLimit) + "\r\nConnection: close\r\n"), "", 200, ping, false},
+      {"a Range a byte too long", get("/ping", "Range: " + ranges(kRangeLimit + 1) + "\r\n"), "", 416,
+       Err("不提供范围请求 (Range 头读不出或超过 64 字节)"), true},
+      {"a Range of 6,809 bytes", get("/ping", "Range: " + ranges(6809) + "\r\n"), "", 416, "", true},
+      {"a path at the limit", get("/" + std::string(kPathLimit - 1, 'a'), "X-Token: t\r\nConnection: close\r\n"), "", 404, "", false},
+      {"a path a byte too long", get("/" + std::string(kPathLimit, 'a'), "X-Token: t\r\n"), "", 414,
+       Err("请求路径超过 2048 字节"), true},
+      {"a path of 6,000 bytes", get("/" + std::string(6000, 'a'), "X-Token: t\r\n"), "", 414, "", true},
+      {"a request line cut at its bound", get("/search?q=" + std::string(9000, 'a'), "X-Token: t\r\n"), "", 414,
+       Err("请求行 (路径和查询串) 超过 8192 字节"), true},
+      {"a request line at its bound", pingLine(kRequestLineLimit, "Connection: close\r\n"), "", 200, ping, false},
+      {"a request line a byte past its bound", pingLine(kRequestLineLimit + 1, ""), "", 414,
+       Err("请求行 (路径和查询串) 超过 8192 字节"), true},
+      // Closed with most of it unread: the peer's stack resets the
+      // connection. The client here reads through Wine on Linux, which keeps
+      // the reply it received before the reset; a Windows client may lose it.
+      {"a request line of 40,000 bytes", get("/search?q=" + std::string(40000, 'a'), ""), "", 414, "", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Exchanged got = Exchange(p.port(), r.head, r.body);
+    EXPECT_EQ(StatusOf(got.bytes), r.status) << got.bytes.substr(0, 300);
+    // One reply: nothing of the body was served as a request.
+    EXPECT_EQ(got.bytes.find("HTTP/1.1 ", 1), std::string::npos) << got.bytes.substr(0, 600);
+    if (!r.reply.empty()) {
+      EXPECT_EQ(BodyOf(got.bytes), r.reply);
+    }
+    EXPECT_EQ(got.bytes.find("Content-Range"), std::string::npos);
+    if (r.closes) {
+      EXPECT_NE(got.bytes.find("\r\nConnection: close\r\n"), std::string::npos) << got.bytes.substr(0, 300);
+      EXPECT_TRUE(got.closed);
+    }
+  }
+  EXPECT_EQ(Send(p.port(), "GET", "/ping").status, 200);
+}
+
+// Refusals the library makes, and the front door's 405, say what they are.
+TEST(FrontDoor, EachErrorStatusWithoutABodyGetsItsOwnText) {
+  const struct {
+    int status;
+    const char* text;
+  } cases[] = {
+      {404, "没有这个端点: /x"},
+      {405, "不支持 GET 方法: /x"},
+      {413, "请求体超过 8 MiB (8388608 字节)"},
+      {414, "请求路径超过 2048 字节"},
+      {415, "请求体的编码不受支持 (不收压缩的请求体)"},
+      {416, "不提供范围请求 (Range 头读不出或超过 64 字节)"},
+      {400, "请求不是合法的 HTTP"},
+  };
+  for (const auto& c : cases) {
+    HttpRequestView req;
+    req.method = "GET";
+    req.path = "/x";
+    HttpReply res;
+    res.status = c.status;
+    FillErrorBody(req, &res);
+    EXPECT_EQ(res.body, Err(c.text)) << c.status;
+    EXPECT_EQ(res.status, c.status);
   }
 }
 
@@ -357,7 +517,7 @@ TEST(FrontDoor, OptionsAndTheLibrarysRefusalsGetJsonBodies) {
   ASSERT_EQ(p.initResult(), 0);
   Reply opt = Send(p.port(), "OPTIONS", "/api", {{"X-Token", "t"}});
   EXPECT_EQ(opt.status, 405);
-  EXPECT_EQ(opt.body, Err("没有这个端点: /api"));
+  EXPECT_EQ(opt.body, Err("不支持 OPTIONS 方法: /api"));
   EXPECT_EQ(opt.type, kJsonType);
   Reply big = Send(p.port(), "POST", "/nothing?token=t", {}, std::string(kBodyLimit + 1, 'x'));
   EXPECT_EQ(big.status, 413);

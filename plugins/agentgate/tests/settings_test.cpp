@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "plugins/agentgate/testing/stored_config_path.h"
 #include "plugins/agentgate/tests/test_support.h"
@@ -141,6 +142,15 @@ class StoredFile {
     CloseHandle(f);
   }
   void Remove() { DeleteFileW(path_.c_str()); }
+  // Saved as an editor saves it: written beside it, then renamed over it.
+  void Appear(const std::string& bytes) {
+    const std::wstring next = path_ + L".new";
+    HANDLE f = CreateFileW(next.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(f);
+    MoveFileExW(next.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
   // Held as a backup or scanning program holds it: no sharing at all.
   void Hold() { held_ = CreateFileW(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr); }
   void Release() {
@@ -169,6 +179,47 @@ int StatsStatus(const char* token, std::string* body = nullptr) {
 int Count(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
+
+// StatsStatus on a thread of its own, as a request comes.
+class StatsRequest {
+ public:
+  explicit StatsRequest(const char* token) : thread_([this, token] {
+    status_ = StatsStatus(token, &body_);
+    done_ = true;
+  }) {}
+  ~StatsRequest() { Join(); }
+  int Join() {
+    if (thread_.joinable()) thread_.join();
+    return status_;
+  }
+  bool done() const { return done_.load(); }
+  // The refusal's text (after Join).
+  const std::string& body() const { return body_; }
+
+ private:
+  std::string body_;
+  std::atomic<int> status_{-1};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A config.get hook that says it was reached and holds the call until released.
+struct HeldCall {
+  HANDLE reached = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~HeldCall() {
+    SetEvent(release);
+    CloseHandle(reached);
+    CloseHandle(release);
+  }
+  std::function<void()> Hook() {
+    return [this] {
+      SetEvent(reached);
+      WaitForSingleObject(release, 5000);
+    };
+  }
+  bool Reached() { return WaitForSingleObject(reached, 5000) == WAIT_OBJECT_0; }
+};
 
 // What is stored decides, not config.get alone: a store there but unreadable,
 // or a token config.get hands back empty, is a token no one knows.
@@ -221,7 +272,7 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
     else
       host.SetConfig(testing::ConfigWithPort(port, std::string("\"令牌\":\"") + c.token + "\""));
     ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
-    file.Release();
+    // Held while the requests come (once free, the next request reads again).
     if (c.portRead) {
       EXPECT_EQ(BoundPort(), port);
     }
@@ -261,7 +312,224 @@ TEST(Settings, AStoreThatCannotBeReadOrATokenThatCannotBeUnprotectedRefusesEvery
       EXPECT_EQ(line.find("abc"), std::string::npos) << line;
     }
     ZemPlugin_Shutdown(host.Handle());
+    file.Release();
   }
+}
+
+// The store held a moment at start (a scanner reading it as the program
+// starts) refuses only while it is held: a request after the hold reads the
+// settings again and is served by them, said once in the log.
+TEST(Settings, AStoreHeldAtStartIsReadAgainByARequestOnceItIsFree) {
+  StoredFile file;
+  file.Write(R"({"令牌":"s"})");
+  file.Hold();
+  testing::EnsureDefaultEngine();
+  testing::FakeHost host;
+  host.SetConfigCode(-6);  // the host's read of the held file fails
+  ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+  const std::string reread = std::string("1 ") + kRereadLine;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(StatsStatus("s"), 401);
+    Sleep(100);
+  }
+  file.Release();
+  host.SetConfig(testing::ConfigWithPort(BoundPort(), R"("令牌":"s","允许界面操作":"0")"));
+  DWORD start = GetTickCount();
+  while (StatsStatus("s") != 0 && GetTickCount() - start < 2000) Sleep(20);
+  EXPECT_EQ(StatsStatus("s"), 0);
+  EXPECT_EQ(StatsStatus(nullptr), 401);
+  EXPECT_FALSE(Settings()->allowUi);
+  EXPECT_EQ(Count(host.LogLines(), std::string("3 ") + kUnreadableLine), 1);
+  EXPECT_EQ(Count(host.LogLines(), reread), 1);
+  EXPECT_EQ(host.ArgsOf("ShowToast").size(), 1u);
+  ZemPlugin_Shutdown(host.Handle());
+}
+
+// A store absent as the program starts (an editor between its delete and its
+// rename) serves without a token only while it is absent: the first request
+// after it is there reads it. What a request's read finds refusing every
+// request is logged and shown in the program, from the UI thread.
+TEST(Settings, AStoreAbsentOrHeldAtStartIsReadByTheFirstRequestAfterItIsThere) {
+  const std::string lost = std::string("3 ") + kTokenLostLine;
+  const std::string appeared = std::string("1 ") + kStoreAppearedLine;
+  struct Case {
+    const char* name;
+    bool heldAtStart;    // else absent
+    const char* file;    // there afterwards
+    const char* config;  // config.get's members afterwards
+    const char* served;  // the X-Token then served ("": none needed; null: every request refused)
+    bool allowUi;
+  } cases[] = {
+      {"absent, then a token", false, R"({"令牌":"enc:AAAA"})", R"("令牌":"s")", "s", true},
+      {"absent, then a token no one can give", false, R"({"令牌":"enc:AAAA"})", R"("令牌":"")", nullptr, true},
+      {"absent, then no token", false, R"({"允许界面操作":"0"})", R"("允许界面操作":"0")", "", false},
+      {"held, then a token no one can give", true, R"({"令牌":"enc:AAAA"})", R"("令牌":"")", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int port = testing::FreePort();
+    StoredFile file;
+    testing::EnsureDefaultEngine();
+    testing::FakeHost host;
+    if (c.heldAtStart) {
+      file.Write(c.file);
+      file.Hold();
+      host.SetConfigCode(-6);
+    } else {
+      host.SetConfig(testing::ConfigWithPort(port, ""));
+    }
+    ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+    const size_t toastsAtStart = host.ArgsOf("ShowToast").size();
+    // No file: no token is needed; a request does not look the path up again.
+    if (!c.heldAtStart) {
+      const int asked = testing::StoredConfigPathAsked();
+      EXPECT_EQ(StatsStatus(nullptr), 0);
+      EXPECT_EQ(StatsStatus(nullptr), 0);
+      EXPECT_EQ(testing::StoredConfigPathAsked(), asked);
+    }
+    host.SetConfig(testing::ConfigWithPort(port, c.config));
+    if (c.heldAtStart) {
+      file.Release();
+      DWORD start = GetTickCount();
+      while (Settings()->refuseAll == PluginSettings::Refusal::kUnreadable && GetTickCount() - start < 2000) {
+        StatsStatus(nullptr);
+        Sleep(20);
+      }
+    } else {
+      file.Appear(c.file);
+    }
+    std::string body;
+    EXPECT_EQ(StatsStatus(nullptr, &body), c.served && !*c.served ? 0 : 401) << body;
+    if (c.served && *c.served) {
+      EXPECT_EQ(StatsStatus(c.served), 0);
+    }
+    if (!c.served) {
+      EXPECT_NE(body.find(kTokenLostRefusal), std::string::npos) << body;
+      EXPECT_EQ(StatsStatus("s"), 401);
+      EXPECT_EQ(Count(host.LogLines(), lost), 1);
+      const std::string shown = std::string("0 ") + kTokenLostNotice + " 3";
+      auto lostShown = [&] {
+        for (const auto& call : host.Calls()) {
+          if (call.name == "ShowToast" && call.args.rfind(shown, 0) == 0) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(testing::PumpUntil(lostShown, 2000));
+      for (const auto& call : host.Calls()) {
+        if (call.name == "ShowToast") EXPECT_EQ(call.thread, GetCurrentThreadId());
+      }
+      EXPECT_EQ(host.ArgsOf("ShowToast").size(), toastsAtStart + 1);
+    } else {
+      testing::PumpFor(50);
+      EXPECT_EQ(host.ArgsOf("ShowToast").size(), toastsAtStart);
+      EXPECT_EQ(Count(host.LogLines(), appeared), 1);
+    }
+    EXPECT_EQ(Settings()->allowUi, c.allowUi);
+    // Read once: the file that is there is not asked for again.
+    const size_t gets = host.ArgsOf("config.get").size();
+    for (int i = 0; i < 3; ++i) StatsStatus(c.served);
+    EXPECT_EQ(host.ArgsOf("config.get").size(), gets);
+    ZemPlugin_Shutdown(host.Handle());
+  }
+}
+
+// A request thread's read again runs one at a time. While a failed read
+// refuses, a request during a slow one is refused by the settings in force
+// (the recovery is logged once); while no file was there, a request during
+// the read of the file that appeared waits for it and is held to its token,
+// or, when that read stalls past the wait's limit, is refused unread.
+TEST(Settings, ARequestDuringAnotherRequestsReadAgainIsNeverServedByWhatThatReadReplaces) {
+  const std::string reread = std::string("1 ") + kRereadLine;
+  struct Case {
+    const char* name;
+    bool heldAtStart;  // else absent
+    int waitMs;        // the wait's limit
+    bool stalls;       // the read is held past the limit
+  } cases[] = {
+      {"held at start", true, 2000, false},
+      {"absent at start", false, 2000, false},
+      {"absent at start, the read stalls", false, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::SetRereadWaitMs(c.waitMs);
+    const int port = testing::FreePort();
+    StoredFile file;
+    testing::EnsureDefaultEngine();
+    testing::FakeHost host;
+    if (c.heldAtStart) {
+      file.Write(R"({"令牌":"s"})");
+      file.Hold();
+      host.SetConfigCode(-6);
+    } else {
+      host.SetConfig(testing::ConfigWithPort(port, ""));
+    }
+    ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+    host.SetConfig(testing::ConfigWithPort(port, R"("令牌":"s")"));
+    if (c.heldAtStart) {
+      file.Release();
+    } else {
+      file.Appear(R"({"令牌":"enc:AAAA"})");
+    }
+    Sleep(250);  // past the interval of any read again before
+    const size_t gets = host.ArgsOf("config.get").size();
+    HeldCall first;
+    host.BeforeNextCall("config.get", first.Hook());
+    StatsRequest a(c.heldAtStart ? "s" : nullptr);
+    ASSERT_TRUE(first.Reached());
+    Sleep(250);  // past the interval again
+    StatsRequest b(c.heldAtStart ? "s" : nullptr);
+    if (c.heldAtStart) {
+      EXPECT_EQ(b.Join(), 401);
+    } else if (c.stalls) {
+      // Refused while the read is still held, as by a store that cannot be read.
+      EXPECT_EQ(b.Join(), 401);
+      EXPECT_NE(b.body().find(JsonQuote(kUnreadableRefusal)), std::string::npos) << b.body();
+    } else {
+      Sleep(50);  // b comes to the read in progress
+    }
+    SetEvent(first.release);
+    EXPECT_EQ(a.Join(), c.heldAtStart ? 0 : 401);
+    EXPECT_EQ(b.Join(), 401);
+    // b read nothing of its own: config.get was asked by a's read alone (its size, then its text).
+    EXPECT_EQ(host.ArgsOf("config.get").size(), gets + 2);
+    EXPECT_EQ(StatsStatus("s"), 0);
+    EXPECT_EQ(Count(host.LogLines(), c.heldAtStart ? reread : std::string("1 ") + kStoreAppearedLine), 1);
+    ZemPlugin_Shutdown(host.Handle());
+  }
+  testing::SetRereadWaitMs(2000);
+}
+
+// A request's read again and a reload that began while it ran both find a
+// token no one can give: the refusal is logged and shown once.
+TEST(Settings, ARefusalThatAReadAgainAndAReloadBothFindIsSaidOnce) {
+  const std::string lost = std::string("3 ") + kTokenLostLine;
+  const int port = testing::FreePort();
+  StoredFile file;
+  testing::EnsureDefaultEngine();
+  testing::FakeHost host;
+  host.SetConfig(testing::ConfigWithPort(port, ""));
+  ASSERT_EQ(ZemPlugin_Init(host.Handle(), host.Table()), 0);
+  const size_t toastsAtStart = host.ArgsOf("ShowToast").size();
+  host.SetConfig(testing::ConfigWithPort(port, R"("令牌":"")"));
+  file.Appear(R"({"令牌":"enc:AAAA"})");
+  HeldCall first;
+  host.BeforeNextCall("config.get", first.Hook());
+  StatsRequest a(nullptr);
+  ASSERT_TRUE(first.Reached());
+  // The reload has read the settings in force; a's read then publishes first.
+  host.BeforeNextCall("config.get", [&] {
+    SetEvent(first.release);
+    a.Join();
+  });
+  ZemPlugin_OnConfigChanged(host.Handle(), R"(["令牌"])");
+  EXPECT_EQ(a.Join(), 401);
+  EXPECT_EQ(Settings()->refuseAll, PluginSettings::Refusal::kTokenLost);
+  EXPECT_TRUE(testing::PumpUntil([&] { return host.ArgsOf("ShowToast").size() > toastsAtStart; }, 2000));
+  testing::PumpFor(100);  // a second notice, if any, is handed over by now
+  EXPECT_EQ(Count(host.LogLines(), lost), 1);
+  EXPECT_EQ(host.ArgsOf("ShowToast").size(), toastsAtStart + 1);
+  ZemPlugin_Shutdown(host.Handle());
 }
 
 // A reload that cannot read keeps the settings in force; one that reads a

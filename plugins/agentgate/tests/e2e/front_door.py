@@ -2,7 +2,7 @@
 Host values that real clients send."""
 import subprocess
 
-from agclient import PORT, TOKEN, check, err, finish, raw, request, rpc, status_of, body_of
+from agclient import PID, PORT, TOKEN, _running, check, err, finish, ping_ok, raw, request, rpc, status_of, body_of
 
 local = f"127.0.0.1/localhost:{PORT})"
 origin = "Origin 不是本机来源 (只服务 " + local
@@ -29,7 +29,7 @@ for path, headers, status, body in cases:
 
 # OPTIONS with the token: 405 with the JSON body.
 st, got, _ = request("OPTIONS", "/api", {"X-Token": TOKEN})
-check(st == 405 and got == err("没有这个端点: /api"), f"OPTIONS /api: {st} {got}")
+check(st == 405 and got == err("不支持 OPTIONS 方法: /api"), f"OPTIONS /api: {st} {got}")
 
 # The Host values of real clients pass: curl and Python name 127.0.0.1:<port>,
 # a request without Host passes too (HTTP/1.0).
@@ -181,6 +181,63 @@ for name, head, body, status in early:
                                              len(rest) == length)
     check(status_of(got) == status and one and closed,
           f"{name}: one {status}, then the connection ends: {got[:300].decode('utf-8', 'replace')} (closed {closed})")
+
+def sent_whole(data):
+    """All that came back for bytes sent at once, and whether the connection
+    then ended (its close or a reset)."""
+    s = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+    got, closed = b"", False
+    try:
+        s.sendall(data)
+    except OSError:
+        pass
+    try:
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                closed = True
+                break
+            got += chunk
+    except ConnectionError:
+        closed = True
+    except OSError:
+        pass
+    s.close()
+    return got, closed
+
+
+# A refused short POST /mcp with two lengths: the library would read the
+# first and serve the rest (a request) as the next one.
+got, closed = sent_whole(post_head(b"/mcp", {"Content-Type": "application/json", "Content-Length": "5",
+                                             "content-length": "70000"}) + b"{}   " + inner)
+check(status_of(got) == 401 and got.count(b"HTTP/1.1 ") == 1 and b"\r\nConnection: close\r\n" in got and closed,
+      f"a refused short POST /mcp with two lengths: one 401, then closed: {got[:300]!r} (closed {closed})")
+
+# The library's patterns recurse per byte they match: a multipart part's
+# header line (any web page can post one, no preflight) or a long Range
+# ended the worker with no reply and the socket left open, and a few of
+# them the service. Each is answered on its own socket and closed.
+parts = (b"--X\r\nP: " + b"p" * 5000 + b"\r\nContent-Disposition: form-data; name=\"" + b"a" * 40000 +
+         b"\"\r\n\r\nv\r\n--X--\r\n")
+multipart = {"Content-Type": "multipart/form-data; boundary=X", "Content-Length": str(len(parts))}
+ranges = "bytes=0-0" + ",0-0" * 1700
+bounded = [
+    ("a page's refused multipart POST /mcp", post_head(b"/mcp", dict(multipart, Origin="http://evil.example")),
+     parts, 401),
+    ("an authorised multipart POST /mcp", post_head(b"/mcp", dict(multipart, **{"X-Token": TOKEN})), parts, 415),
+    ("GET /ping with a long Range", post_head(b"/ping", {"Range": ranges}, b"GET"), b"", 416),
+    ("an authorised GET of a long path", post_head(b"/" + b"a" * 6000, {"X-Token": TOKEN}, b"GET"), b"", 414),
+]
+for name, head, body, status in bounded:
+    answered = 0
+    for _ in range(12):
+        got, closed = sent_whole(head + body)
+        if not (status_of(got) == status and b"\r\nConnection: close\r\n" in got and closed):
+            break  # a worker gone takes the socket's time-out each time
+        answered += 1
+    check(answered == 12, f"{name}: answered {status} and closed {answered} times of 12: {got[:200]!r}")
+    check(ping_ok(), f"after {name}: /ping answers")
+check(_running(PID), "the program still runs")
 
 
 # A reply to a request read whole keeps the connection: the next request on

@@ -40,7 +40,7 @@ def ping_ok():
 # ---- transport refusals
 for method in ("GET", "DELETE"):
     st, body, _ = request(method, "/mcp", {"X-Token": TOKEN})
-    check(st == 405 and body == err("没有这个端点: /mcp"), f"{method} /mcp: {st} {body}")
+    check(st == 405 and body == err(f"不支持 {method} 方法: /mcp"), f"{method} /mcp: {st} {body}")
 ping7 = '{"jsonrpc":"2.0","id":7,"method":"ping"}'
 types = [
     ("text/plain", ping7, 415, 7, "text/plain"),
