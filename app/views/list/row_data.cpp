@@ -2,6 +2,7 @@
 // the file id on every hit), highlight runs, snippets, statistics text and
 // reference-counted icons. Both caches are bounded and emptied whole.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/core/model/search_window.h"
@@ -366,6 +367,34 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   if (decoded)
     s.decodedIcons[hash].push_back(ZemDecodedIcon{std::string(bytes, static_cast<size_t>(length)), key, image});
   return image;
+}
+
+void ZemListIconArrived(int32_t row, int32_t fileId) {
+  ZemSearchWindow* w = Win();
+  if (!w || !w->hwnd) return;
+  auto repaint = [w](int32_t r) {
+    ZemRectF band{};
+    if (!ZemListRowBand(r, &band)) return;
+    RECT rc{static_cast<LONG>(std::floor(band.left)), static_cast<LONG>(std::floor(band.top)),
+            static_cast<LONG>(std::ceil(band.right)), static_cast<LONG>(std::ceil(band.bottom))};
+    InvalidateRect(w->hwnd, &rc, FALSE);
+  };
+  if (row >= 0 && ZemRowFileId(row) == fileId) {
+    repaint(row);
+  } else {
+    // The rows moved since the request (a new order, a group opened): the
+    // visible rows that show the file.
+    const int32_t first = w->shared->firstVisibleRow.load(), last = w->shared->lastVisibleRow.load();
+    for (int32_t r = std::max(first, 0); r <= last && r - first < 1000; ++r)
+      if (ZemRowFileId(r) == fileId) repaint(r);
+  }
+  // The preview pane shows the focused row's icon too.
+  if (fileId == w->shared->previewFileId.load() && w->layout.previewRect.right > w->layout.previewRect.left) {
+    const ZemRectF& p = w->layout.previewRect;
+    RECT rc{static_cast<LONG>(p.left), static_cast<LONG>(p.top), static_cast<LONG>(std::ceil(p.right)),
+            static_cast<LONG>(std::ceil(p.bottom))};
+    InvalidateRect(w->hwnd, &rc, FALSE);
+  }
 }
 
 void ZemRowIconsFrameBegin() {
