@@ -122,7 +122,7 @@ int ScaledOrDefault(double v) {
 void MessageLoop() {
   MSG msg;
   for (;;) {
-    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    BOOL r = ZemGetLoopMessage(&msg);
     if (r == 0) break;
     if (r == -1) {
       PostQuitMessage(1);
@@ -137,6 +137,12 @@ void MessageLoop() {
 }
 
 }  // namespace
+
+BOOL ZemGetLoopMessage(MSG* msg) {
+  // WM_QUIT passes any filter: it still ends the loop.
+  if (PeekMessageW(msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+  return GetMessageW(msg, nullptr, 0, 0);
+}
 
 std::wstring ZemArgumentsAfterProgram(const std::wstring& cl) {
   size_t i = 0;
