@@ -30,6 +30,7 @@
 #include "app/base/activity.h"
 #include "app/shell/start/crash_log.h"
 #include "app/base/debug_switches.h"
+#include "app/base/message_loop.h"
 #include "app/shell/window/main_window.h"
 #include "zemlok.h"
 
@@ -137,12 +138,6 @@ void MessageLoop() {
 }
 
 }  // namespace
-
-BOOL ZemGetLoopMessage(MSG* msg) {
-  // WM_QUIT passes any filter: it still ends the loop.
-  if (PeekMessageW(msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-  return GetMessageW(msg, nullptr, 0, 0);
-}
 
 std::wstring ZemArgumentsAfterProgram(const std::wstring& cl) {
   size_t i = 0;

@@ -68,11 +68,6 @@ struct ZemFurtherWindowFacts {
 };
 ZemStartRect ZemFurtherWindowStartRect(const ZemFurtherWindowFacts& facts);
 
-// The next message of the UI thread's loop, as GetMessageW answers: a timer
-// that is due comes first. (WM_TIMER otherwise comes only when no paint is
-// due, so a window that keeps painting would hold back every timer.)
-BOOL ZemGetLoopMessage(MSG* msg);
-
 // The arguments after the program token of a whole command line.
 std::wstring ZemArgumentsAfterProgram(const std::wstring& commandLine);
 // The command line without the relaunch marker; *had tells whether it was there.

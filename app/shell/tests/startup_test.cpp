@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -399,76 +397,6 @@ TEST(Startup, IndexSavesRetryReplaceTheFileAndCleanUp) {
 }
 
 }  // namespace
-
-// A window whose every paint asks for the next one still gets its timers
-// from the program's loop: the 800 ms one fires near its time, and so does a
-// 2 s one (on the old loop neither came before the end of the case).
-namespace {
-struct RepaintingWindow {
-  int paints = 0;
-  ULONGLONG started = 0, at800 = 0, at2000 = 0;
-};
-RepaintingWindow g_repainting;
-LRESULT CALLBACK RepaintingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      ++g_repainting.paints;
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return 0;
-    }
-    case WM_TIMER:
-      KillTimer(hwnd, wParam);
-      (wParam == 15 ? g_repainting.at800 : g_repainting.at2000) = GetTickCount64() - g_repainting.started;
-      // Posted: the quit flag of PostQuitMessage waits behind the paints.
-      if (g_repainting.at800 && g_repainting.at2000) PostThreadMessageW(GetCurrentThreadId(), WM_QUIT, 0, 0);
-      return 0;
-    default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-}
-}  // namespace
-
-TEST(Startup, AWindowThatKeepsPaintingStillGetsItsTimers) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = RepaintingProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"ZemRepaintingTest";
-  RegisterClassW(&wc);
-  HWND h = CreateWindowExW(0, L"ZemRepaintingTest", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(h, nullptr);
-  ShowWindow(h, SW_SHOWNOACTIVATE);
-  g_repainting = RepaintingWindow{};
-  g_repainting.started = GetTickCount64();
-  SetTimer(h, 15, 800, nullptr);
-  SetTimer(h, 13, 2000, nullptr);
-  // The end of the case when the timers never come: a posted quit passes paints.
-  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  const DWORD ui = GetCurrentThreadId();
-  std::thread guard([done, ui] {
-    if (WaitForSingleObject(done, 5000) == WAIT_TIMEOUT) PostThreadMessageW(ui, WM_QUIT, 0, 0);
-  });
-  MSG msg;
-  while (ZemGetLoopMessage(&msg) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  SetEvent(done);
-  guard.join();
-  CloseHandle(done);
-  DestroyWindow(h);
-  // A quit ends the loop, as GetMessageW's 0 does.
-  PostQuitMessage(0);
-  EXPECT_EQ(ZemGetLoopMessage(&msg), FALSE);
-  EXPECT_GT(g_repainting.paints, 10);  // it did keep painting
-  EXPECT_GE(g_repainting.at800, 790u);
-  EXPECT_LT(g_repainting.at800, 1600u);
-  EXPECT_GE(g_repainting.at2000, 1990u);
-  EXPECT_LT(g_repainting.at2000, 3500u);
-}
 
 // Through the window procedure: a frame ending with the lost-device code
 // remakes the drawing resources and repaints; the next frame paints.
