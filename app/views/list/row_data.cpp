@@ -66,6 +66,21 @@ ZemImageRef* KnownIcon(ZemListViewState* s, uint64_t hash, const char* bytes, in
   return nullptr;
 }
 
+// Drops a placeholder entry of the cache and the record of its decode.
+void ForgetStandIn(ZemListViewState* s, int64_t key) {
+  auto standIn = s->standInIcons.find(key);
+  if (standIn == s->standInIcons.end()) return;
+  auto same = s->decodedIcons.find(standIn->second.hash);
+  if (same != s->decodedIcons.end()) {
+    auto& list = same->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [key](const ZemDecodedIcon& d) { return d.holder == key; }),
+               list.end());
+    if (list.empty()) s->decodedIcons.erase(same);
+  }
+  s->iconCache.erase(key);
+  s->standInIcons.erase(standIn);
+}
+
 uint64_t BytesHash(const char* bytes, int32_t length) {
   uint64_t hash = 1469598103934665603ull;
   for (int32_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
@@ -339,7 +354,14 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   ZemListViewState& s = w->listView;
   int64_t key = static_cast<int64_t>(fileId) * 65536 + (size & 0xFFFF);
   auto hit = s.iconCache.find(key);
-  if (hit != s.iconCache.end()) return ZemBitmapAddRef(hit->second.get());
+  auto standIn = s.standInIcons.end();
+  if (hit != s.iconCache.end()) {
+    // A placeholder kept for a failed drawing is asked for again now and then:
+    // the engine's retry (after its back-off, or a change of the row) shows.
+    standIn = s.standInIcons.find(key);
+    if (standIn == s.standInIcons.end() || ZemNowUnixMs() - standIn->second.askedAtMs < kZemStandInRecheckMs)
+      return ZemBitmapAddRef(hit->second.get());
+  }
   const MissTimer timed(&g_times.icons, &g_times.iconsMs);
   char tagText[24];
   std::snprintf(tagText, sizeof tagText, "%s:%d", tag ? tag : "row", size);
@@ -348,16 +370,27 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   const char* bytes = E().result_GetFileIco(w->result, fileId, row, size, &length, tagText);
   if (timed.start >= 0) g_times.iconFetchMs += NowMs() - fetch;
   if (!bytes || length <= 0) return nullptr;
-  if (E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId)) {
+  const uint64_t hash = BytesHash(bytes, length);
+  const bool pending = E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId) != 0;
+  if (standIn != s.standInIcons.end()) {
+    if (!pending && standIn->second.hash == hash) {
+      standIn->second.askedAtMs = ZemNowUnixMs();
+      return ZemBitmapAddRef(hit->second.get());
+    }
+    ForgetStandIn(&s, key);
+  }
+  if (pending) {
     if (timed.start >= 0) ++g_times.pendingIcons;
+    if (s.placeholderHashes.size() >= 64) s.placeholderHashes.clear();
+    s.placeholderHashes.insert(hash);
     return PendingIcon(bytes, length);
   }
   // A full cache is emptied first: what the new entry holds is decoded again.
   if (s.iconCache.size() >= kZemIconCacheMax) {
     s.iconCache.clear();
     s.decodedIcons.clear();
+    s.standInIcons.clear();
   }
-  const uint64_t hash = BytesHash(bytes, length);
   ZemImageRef* image = KnownIcon(&s, hash, bytes, length);
   const bool decoded = !image;
   if (decoded) image = g_decode(bytes, length);
@@ -366,6 +399,7 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   // The entry just made holds the bitmap for whichever row shows these bytes next.
   if (decoded)
     s.decodedIcons[hash].push_back(ZemDecodedIcon{std::string(bytes, static_cast<size_t>(length)), key, image});
+  if (s.placeholderHashes.count(hash)) s.standInIcons[key] = ZemListViewState::StandIn{ZemNowUnixMs(), hash};
   return image;
 }
 
@@ -421,5 +455,6 @@ void ZemClearIconCache() {
   if (ZemListViewState* s = ZemListState()) {
     s->iconCache.clear();
     s->decodedIcons.clear();
+    s->standInIcons.clear();
   }
 }
