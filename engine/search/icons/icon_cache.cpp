@@ -252,7 +252,14 @@ ByteBuffer rg_TuBiaoHuanCun::GetIcon(void* result, FileId fileId, int32_t hint, 
   if (pending) *pending = 0;
   const Text path = host_->GetFilePath(fileId);
   if (path.empty()) return ByteBuffer();
-  if (path.size() == 2 && path[1] == L':') return painter_->DrawIcon(path, size);  // drives: never cached
+  if (path.size() == 2 && path[1] == L':') {
+    // Drives: drawn every time (their icon follows the media and the volume),
+    // but one that failed lately is not drawn again.
+    if (HasRecentFailure(path, size, 0)) return ByteBuffer();
+    ByteBuffer png = painter_->DrawIcon(path, size);
+    if (png.empty()) RememberFailure(SizeKey(size, path), 0);
+    return png;
+  }
 
   const Text pathKey = SizeKey(size, path);
   ByteBuffer cached = pathCache_.Get(pathKey);  // a hit renews the item
@@ -270,11 +277,15 @@ ByteBuffer rg_TuBiaoHuanCun::GetIcon(void* result, FileId fileId, int32_t hint, 
     return GetDefaultIcon(path, isDirectory, size);
   }
 
-  // The drawing thread does not draw again what failed since its request was
-  // queued (another result's request, an older one of this row).
-  const int64_t stamp = host_->RowStamp(fileId);
-  const bool skipDrawing = hint != -1 && mayQueue == 0 && HasRecentFailure(path, size, stamp);
-  auto draw = [&] { return skipDrawing ? ByteBuffer() : DrawPathIcon(path, size, stamp); };
+  // What failed lately is not drawn again, whoever asks: the drawing thread
+  // (another result's request, an older one of this row) or a caller that
+  // waits for the drawing (the preview, each of its paints); they get what
+  // the failed drawing gave, nothing. The row's stamp costs a read lock: only
+  // when a drawing is due.
+  auto draw = [&] {
+    const int64_t stamp = host_->RowStamp(fileId);
+    return HasRecentFailure(path, size, stamp) ? ByteBuffer() : DrawPathIcon(path, size, stamp);
+  };
   if (host_->RowIsDirectory(fileId)) return draw();
   const Text extension = tolvar_file::GetExtension(path);
   // Programs, shortcuts and icon files carry icons of their own, and unusual

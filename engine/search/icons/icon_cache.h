@@ -12,11 +12,15 @@
 // Locks: the map lock (extension map, defaults; the defaults are drawn under
 // it, nothing else is), the queue mutex, the path cache's shard lock and the
 // engine read lock. The map lock and the queue mutex are never held together.
+// The failure lock (remembered failures) is taken last, under the map lock
+// while the defaults are drawn; nothing is taken while it is held.
 //
 // A failed drawing is remembered for its path and size: until a retry is due
 // (kFailedDrawRetrySeconds, or the row's stamp changed) the asynchronous
 // path answers with the default icon and queues nothing, so a paint never
-// asks again for what just failed.
+// asks again for what just failed; the drawing thread and the callers that
+// wait for a drawing (hint -1) get nothing without drawing again. Drives,
+// never cached, remember their failures the same way.
 //
 // The cache reaches the engine and its results only through IconCacheHost,
 // and draws only through IconPainter (GetPathIconPng in the engine, a fake in
@@ -213,7 +217,7 @@ class rg_TuBiaoHuanCun {
   ByteBuffer fileFallback_;
   std::mutex mapLock_;
   std::unordered_map<Text, FailedDraw> failures_;  // guarded by failureLock_
-  std::mutex failureLock_;  // never held with another lock of the cache
+  std::mutex failureLock_;  // taken last: never held while taking another lock
   std::unique_ptr<IconPainter> ownPainter_;
   IconPainter* painter_ = nullptr;
   intptr_t threadExit_ = 0;  // waitable handle of the drawing thread, 0 when none

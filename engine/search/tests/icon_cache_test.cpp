@@ -76,7 +76,10 @@ class FakeHost : public IconCacheHost {
     auto it = rows.find(id);
     return it != rows.end() && it->second.second;
   }
-  int64_t RowStamp(FileId id) override { return stamps.count(id) ? stamps[id] : 0; }
+  int64_t RowStamp(FileId id) override {
+    ++stampReads;
+    return stamps.count(id) ? stamps[id] : 0;
+  }
   bool IsBusyFor() override { return busy; }
   bool ReadLock(const wchar_t*) override {
     if (refuseLock) return false;
@@ -114,6 +117,7 @@ class FakeHost : public IconCacheHost {
   std::map<FileId, std::pair<Text, bool>> rows;
   std::map<void*, FakeResult*> results;
   std::map<FileId, int64_t> stamps;
+  int stampReads = 0;  // RowStamp calls (each an engine read lock)
   std::atomic<bool> busy{false};
   bool refuseLock = false;
   std::atomic<int> readDepth{0};
@@ -184,8 +188,10 @@ TEST_F(IconCache, ImmediateAnswersAndTheirKeys) {
   // One drawing per extension and size.
   EXPECT_EQ(Get(2, -1, 32), Bytes(L"C:\\Docs\\report.docx", 32));
   EXPECT_TRUE(cache.HasMapKey(L"32docx"));
+  const int stampReads = host.stampReads;
   EXPECT_EQ(Get(3, -1, 32), Bytes(L"C:\\Docs\\report.docx", 32));
   EXPECT_EQ(painter.Calls(), 3);
+  EXPECT_EQ(host.stampReads, stampReads);  // the map answered: no row stamp read
   EXPECT_EQ(Get(3, -1, 48), Bytes(L"C:\\Docs\\other.docx", 48));
   EXPECT_EQ(painter.Calls(), 4);
 
@@ -213,13 +219,26 @@ TEST_F(IconCache, ImmediateAnswersAndTheirKeys) {
   EXPECT_TRUE(cache.PathCache().Contains(L"16C:\\Docs"));
 }
 
+// A failed drawing is tried again once its back-off is over, and meanwhile
+// an answer at once (each paint of the preview) gives nothing without drawing.
 TEST_F(IconCache, FailedDrawingIsNeverCached) {
+  const int32_t t0 = zem::CacheClockNow() + 1000;
   painter.failing[L"C:\\Docs\\notes.md"] = 1;
   painter.failing[L"C:\\Docs"] = 1;
+  painter.failing[L"C:"] = 1;
   for (int round = 1; round <= 2; ++round) {
+    zem::SetCacheClockForTesting(t0 + round * kFailedDrawRetrySeconds);
     EXPECT_TRUE(Get(11, -1, 32).empty());
     EXPECT_TRUE(Get(4, -1, 32).empty());
-    EXPECT_EQ(painter.Calls(), 2 * round);  // tried again each time
+    EXPECT_TRUE(Get(1, -1, 32).empty());  // a drive: never cached, its failure remembered
+    EXPECT_EQ(painter.Calls(), 3 * round);  // tried again each time
+    for (int paint = 0; paint < 3; ++paint) {
+      EXPECT_TRUE(Get(11, -1, 32).empty());
+      EXPECT_TRUE(Get(4, -1, 32).empty());
+      EXPECT_TRUE(Get(1, -1, 32).empty());
+      EXPECT_TRUE(Get(1, 5, 32).empty());
+    }
+    EXPECT_EQ(painter.Calls(), 3 * round);
   }
   EXPECT_FALSE(cache.HasMapKey(L"32md"));
   EXPECT_EQ(cache.PathCache().shard(0).ItemCount(), 0);
@@ -303,6 +322,14 @@ TEST_F(IconCache, RememberedFailuresAreBounded) {
   cache.DrawPathIcon(L"C:\\gone\\x", 32);  // one more: the expired ones go
   EXPECT_EQ(cache.FailureCount(), 1u);
   EXPECT_TRUE(cache.HasRecentFailure(L"C:\\gone\\x", 32, 0));
+  // Full again with none expired: all go, the new one stays.
+  for (size_t i = 1; i < kFailedDrawsMax; ++i) cache.DrawPathIcon(L"C:\\gone\\" + std::to_wstring(i), 32);
+  EXPECT_EQ(cache.FailureCount(), kFailedDrawsMax);
+  zem::SetCacheClockForTesting(t0 + kFailedDrawRetrySeconds + 1);
+  cache.DrawPathIcon(L"C:\\gone\\0", 32);
+  EXPECT_EQ(cache.FailureCount(), 1u);
+  EXPECT_FALSE(cache.HasRecentFailure(L"C:\\gone\\1", 32, 0));
+  EXPECT_TRUE(cache.HasRecentFailure(L"C:\\gone\\0", 32, 0));
 }
 
 TEST_F(IconCache, AsynchronousRequestsQueueOnceAndAnswerWithDefaults) {
