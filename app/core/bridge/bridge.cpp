@@ -262,9 +262,10 @@ bool ZemIconSizeWanted(int32_t view, float dpiScale, int32_t zoomTenths, int32_t
 int32_t ZemOnIconReady(void* user, zem_engine*, zem_result* result, int32_t, int32_t fileId, int32_t row,
                        const uint8_t* png, int32_t length, const char*) {
   if (!png || length <= 0) return 0;
+  // A result whose window is gone has no row to repaint.
   auto w = WindowOf(user, result);
-  ZemPostToWindow(w ? w.get() : MainShared(), kZemWmResultRepaint, static_cast<uintptr_t>(static_cast<uint32_t>(row)),
-                  fileId);
+  if (!w) return 0;
+  ZemPostToWindow(w.get(), kZemWmResultRepaint, static_cast<uintptr_t>(static_cast<uint32_t>(row)), fileId);
   return 0;
 }
 

@@ -150,6 +150,18 @@ TEST_F(Bridge, AnIconReadyPostsOnlyNewBytesToItsOwnWindow) {
   EXPECT_EQ(m.wParam, 3u);
   EXPECT_EQ(m.lParam, 7);
   EXPECT_EQ(Drain(main->hwnd, kZemWmResultRepaint), 0);
+  // The result's window is gone (the result outlives its record, as one in
+  // the engine's deletion queue does): nothing, not even to the main window.
+  void* token = other->ResultToken();
+  zem_result* r = other->result;
+  other->result = nullptr;
+  other->Remove();
+  const int flying = ZemInFlightMessages().load();
+  ZemOnIconReady(token, engine_, r, 1, 7, 3, png, 4, "row:16");
+  ZemOnIconReady(nullptr, engine_, r, 1, 7, 3, png, 4, "row:16");
+  EXPECT_EQ(Drain(main->hwnd, kZemWmResultRepaint), 0);
+  EXPECT_EQ(ZemInFlightMessages().load(), flying);
+  zem_result_Destroy(r);
 }
 
 TEST_F(Bridge, ADestroyedWindowFreesItsQueuedErrorTexts) {
