@@ -147,10 +147,10 @@ std::string StderrOf(const std::function<void()>& calls) {
 }
 
 // The arena made while a lower limit is in force (a parallel loop under a
-// global_control of 2) asks the thread library for no more workers than it
-// allows: nothing is written to the terminal, and the arena keeps its full
-// size for when the limit is gone.
-TEST(EngineStartup, TheArenaAsksForNoMoreWorkersThanTheLimitInForce) {
+// global_control of 2) asks for the thread library's default workers, the
+// one request it never warns about: nothing is written to the terminal, and
+// the arena keeps its full size for when the limit is gone.
+TEST(EngineStartup, TheArenaRequestsTheDefaultWorkersSoNoWarningIsPrinted) {
   EngineShutdownArena();
   const std::string written = StderrOf([] {
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 2);
