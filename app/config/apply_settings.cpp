@@ -7,6 +7,7 @@
 
 #include "app/config/config_host.h"
 #include "app/config/settings_files.h"
+#include "app/base/debug_switches.h"
 #include "app/base/localisation.h"
 #include "app/base/program_utils.h"
 #include "app/base/win32.h"
@@ -68,9 +69,9 @@ void CommitPending(ZemWindowState* w) {
   std::wstring text = w->pendingHistoryText;
   int mode = w->pendingHistoryMode;
   w->pendingHistoryText.clear();
-  if (text == host.ChainTextForUndo() && host.ErrorText(w).empty()) {
-    ZemSearchHistoryAdd(text, mode);
-  }
+  const bool added = text == host.ChainTextForUndo() && host.ErrorText(w).empty();
+  if (added) ZemSearchHistoryAdd(text, mode);
+  ZemDebugLog("history-commit %s", added ? "added" : "skipped");
 }
 
 ZemWindowState* CurrentWithHwnd() {

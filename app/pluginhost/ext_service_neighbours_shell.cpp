@@ -9,6 +9,7 @@
 #include "app/searchbox/sentence/one_sentence.h"
 #include "app/core/model/search_window.h"
 #include "app/base/win32.h"
+#include "app/base/message_loop.h"
 #include "app/ui/dialogs/dialogs.h"
 #include "app/ui/skin/palette.h"
 #include "zemlok.h"
@@ -78,7 +79,7 @@ int32_t ZemExtInputDialog(HWND owner, const std::wstring& title, const std::wstr
   // Until it is closed, replaced by another input dialog, or gone.
   MSG msg;
   while (!done && ZemInputDialogWindow() == dialog && IsWindow(dialog)) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    const BOOL got = ZemGetLoopMessage(&msg);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;

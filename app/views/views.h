@@ -58,6 +58,12 @@ void ZemListScrollToRow(int row);
 // Wheel and scroll-bar steps: content moves down by pixels (positive scrolls up).
 void ZemListScrollBy(float pixels);
 int32_t ZemRowAtContentY(double y);
+// The client band of a row (its line of cells in the icon views), cut to the
+// list area; false when the row is not in view.
+bool ZemListRowBand(int32_t row, ZemRectF* out);
+// An icon the engine drew for a row arrived: that row (and the preview pane
+// when it shows the file) is painted again, nothing else.
+void ZemListIconArrived(int32_t row, int32_t fileId);
 int32_t ZemRowAtPoint(int32_t x, int32_t y);
 // The visible columns of a set, in order (at most 10).
 std::vector<ZemColumnDef*> ZemVisibleColumns(bool listSet);

@@ -108,12 +108,6 @@ int32_t __stdcall OnResultDirty(void* user, zem_engine*, zem_result* result, int
   return 0;
 }
 
-int32_t __stdcall OnResultRepaint(void*, zem_engine*, zem_result*, int32_t, int32_t, int32_t, const uint8_t*,
-                                  int32_t) {
-  ZemPostToWindow(MainShared(), kZemWmResultRepaint, 0, 0);
-  return 0;
-}
-
 int32_t ResultCount(zem_result* result) {
   return zem_result_IsSQLAggregate(result) ? zem_result_GetSQLGroupCount(result) : zem_result_GetCount(result);
 }
@@ -265,6 +259,16 @@ bool ZemIconSizeWanted(int32_t view, float dpiScale, int32_t zoomTenths, int32_t
   return pixelSize == l || pixelSize == s;
 }
 
+int32_t ZemOnIconReady(void* user, zem_engine*, zem_result* result, int32_t, int32_t fileId, int32_t row,
+                       const uint8_t* png, int32_t length, const char*) {
+  if (!png || length <= 0) return 0;
+  // A result whose window is gone has no row to repaint.
+  auto w = WindowOf(user, result);
+  if (!w) return 0;
+  ZemPostToWindow(w.get(), kZemWmResultRepaint, static_cast<uintptr_t>(static_cast<uint32_t>(row)), fileId);
+  return 0;
+}
+
 int32_t ZemIsIconWanted(void* user, zem_engine*, zem_result* result, int32_t fingerprint, int32_t id, int32_t row,
                         int32_t pixelSize, const char* kind) {
   auto w = WindowOf(user, result);
@@ -297,6 +301,10 @@ int32_t __stdcall SnippetThunk(void* u, zem_engine* e, zem_result* r, int32_t f,
                                int32_t ko, int32_t kl, int32_t line) {
   return ZemOnSnippet(u, e, r, f, id, t, n, ko, kl, line);
 }
+int32_t __stdcall IconReadyThunk(void* u, zem_engine* e, zem_result* r, int32_t f, int32_t id, int32_t row,
+                                 const uint8_t* png, int32_t length, const char* tag) {
+  return ZemOnIconReady(u, e, r, f, id, row, png, length, tag);
+}
 int32_t __stdcall WantedThunk(void* u, zem_engine* e, zem_result* r, int32_t f, int32_t id, int32_t row, int32_t px,
                               const char* kind) {
   return ZemIsIconWanted(u, e, r, f, id, row, px, kind);
@@ -316,7 +324,7 @@ bool ZemEnsureResult(ZemSearchWindow* window) {
   zem_result_SetCallback(r, 4, reinterpret_cast<void*>(&DoneThunk), token);
   zem_result_SetCallback(r, 10, reinterpret_cast<void*>(&OnResultDirty), token);
   zem_result_SetCallback(r, 12, reinterpret_cast<void*>(&FailedThunk), token);
-  zem_result_SetCallback(r, 11, reinterpret_cast<void*>(&OnResultRepaint), token);
+  zem_result_SetCallback(r, 11, reinterpret_cast<void*>(&IconReadyThunk), token);
   zem_result_SetCallback(r, 13, reinterpret_cast<void*>(&WantedThunk), token);
   zem_result_SetCallback(r, 14, reinterpret_cast<void*>(&ProgressThunk), token);
   zem_result_SetCallback(r, 15, reinterpret_cast<void*>(&SnippetThunk), token);

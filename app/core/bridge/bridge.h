@@ -99,6 +99,13 @@ int32_t ZemOnSearchProgress(void* user, zem_engine* engine, zem_result* result, 
 int32_t ZemOnSnippet(void* user, zem_engine* engine, zem_result* result, int32_t fingerprint,
                      int32_t fileId, const char* text, int32_t length, int32_t keywordOffset,
                      int32_t keywordLength, int32_t line);
+// Event 11 (an icon was drawn), on the drawing thread: a drawing that
+// brought no bytes posts nothing (the row already shows its default icon);
+// otherwise ZEM_WM_RESULT_REPAINT goes to the result's window with the row
+// (the request's hint) as wParam and the file id as lParam; nothing when
+// that window is gone.
+int32_t ZemOnIconReady(void* user, zem_engine* engine, zem_result* result, int32_t fingerprint, int32_t fileId,
+                       int32_t row, const uint8_t* png, int32_t length, const char* tag);
 int32_t ZemIsIconWanted(void* user, zem_engine* engine, zem_result* result, int32_t fingerprint,
                         int32_t id, int32_t row, int32_t pixelSize, const char* kind);
 // The icon-size rule of ZemIsIconWanted.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/core/model/aggregate_state.h"
@@ -101,6 +102,9 @@ class ZemIconCacheRef {
 
 constexpr size_t kZemRowDetailsCacheMax = 4096;
 constexpr size_t kZemIconCacheMax = 511;
+// A placeholder kept for a row is asked for again after this long (the engine
+// may try the drawing again by then).
+constexpr int64_t kZemStandInRecheckMs = 10000;
 
 // Icon bytes the engine handed over and the icon cache entry that holds
 // their decoded bitmap (found again only while that entry holds it).
@@ -124,6 +128,16 @@ struct ZemListViewState {
   // The bytes of the icons in iconCache by their hash: rows whose icon has
   // the same bytes (a page of one type's files) share one decoded bitmap.
   std::unordered_map<uint64_t, std::vector<ZemDecodedIcon>> decodedIcons;
+  // Hashes of bytes the engine handed out as placeholders (with a request
+  // queued); the same bytes without one stand for an icon that failed.
+  std::unordered_set<uint64_t> placeholderHashes;
+  // Entries of iconCache holding such bytes: when they were asked for, and
+  // their hash.
+  struct StandIn {
+    int64_t askedAtMs = 0;
+    uint64_t hash = 0;
+  };
+  std::unordered_map<int64_t, StandIn> standInIcons;
   // Member rows selected in a group tree.
   ZemRowRangeSet aggregateSelection;
   ZemAggregateState aggregate;

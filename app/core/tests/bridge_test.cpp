@@ -131,6 +131,39 @@ TEST_F(Bridge, IconAndPreviewQuestions) {
   EXPECT_EQ(ZemIsIconWanted(nullptr, engine_, w->result, 2, 6, 0, 400, "preview"), 0);
 }
 
+// An icon-ready that brings no bytes (the drawing failed) posts nothing; one
+// with bytes goes to the result's own window with its row and file.
+TEST_F(Bridge, AnIconReadyPostsOnlyNewBytesToItsOwnWindow) {
+  ZemSearchWindow* main = BoundRecord(true);
+  ZemSearchWindow* other = BoundRecord(false);
+  const uint8_t png[4] = {0x89, 'P', 'N', 'G'};
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(ZemOnIconReady(other->ResultToken(), engine_, other->result, 1, 7, 3, nullptr, 0, "row:16"), 0);
+    ZemOnIconReady(other->ResultToken(), engine_, other->result, 1, 7, 3, png, 0, "row:16");
+  }
+  EXPECT_EQ(Drain(main->hwnd, kZemWmResultRepaint), 0);
+  EXPECT_EQ(Drain(other->hwnd, kZemWmResultRepaint), 0);
+  EXPECT_EQ(ZemInFlightMessages().load(), 0);
+  ZemOnIconReady(other->ResultToken(), engine_, other->result, 1, 7, 3, png, 4, "row:16");
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, other->hwnd, kZemWmResultRepaint, kZemWmResultRepaint, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 3u);
+  EXPECT_EQ(m.lParam, 7);
+  EXPECT_EQ(Drain(main->hwnd, kZemWmResultRepaint), 0);
+  // The result's window is gone (the result outlives its record, as one in
+  // the engine's deletion queue does): nothing, not even to the main window.
+  void* token = other->ResultToken();
+  zem_result* r = other->result;
+  other->result = nullptr;
+  other->Remove();
+  const int flying = ZemInFlightMessages().load();
+  ZemOnIconReady(token, engine_, r, 1, 7, 3, png, 4, "row:16");
+  ZemOnIconReady(nullptr, engine_, r, 1, 7, 3, png, 4, "row:16");
+  EXPECT_EQ(Drain(main->hwnd, kZemWmResultRepaint), 0);
+  EXPECT_EQ(ZemInFlightMessages().load(), flying);
+  zem_result_Destroy(r);
+}
+
 TEST_F(Bridge, ADestroyedWindowFreesItsQueuedErrorTexts) {
   ZemSearchWindow* main = BoundRecord(true);
   ZemSearchWindow* w = BoundRecord(false);

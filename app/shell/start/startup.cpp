@@ -30,6 +30,7 @@
 #include "app/base/activity.h"
 #include "app/shell/start/crash_log.h"
 #include "app/base/debug_switches.h"
+#include "app/base/message_loop.h"
 #include "app/shell/window/main_window.h"
 #include "zemlok.h"
 
@@ -122,7 +123,7 @@ int ScaledOrDefault(double v) {
 void MessageLoop() {
   MSG msg;
   for (;;) {
-    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    BOOL r = ZemGetLoopMessage(&msg);
     if (r == 0) break;
     if (r == -1) {
       PostQuitMessage(1);

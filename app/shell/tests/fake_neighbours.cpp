@@ -60,6 +60,7 @@ bool ZemTopBarHoverActive() { return false; }
 void ZemListClampScroll() { Call("ZemListClampScroll"); }
 void ZemListScrollBy(float) { Call("ZemListScrollBy"); }
 void ZemListSelectOnly(int) { Call("ZemListSelectOnly"); }
+void ZemListIconArrived(int, int) { Call("ZemListIconArrived"); }
 void ZemListScrollToRow(int) { Call("ZemListScrollToRow"); }
 void ZemRowCommand(unsigned) { Call("ZemRowCommand"); }
 void ZemAggregateRefresh() { Call("ZemAggregateRefresh"); }

@@ -453,7 +453,7 @@ bool OnBridgeMessage(HWND hwnd, ZemSearchWindow* w, UINT message, WPARAM wParam,
       break;
     }
     case kZemWmResultRepaint:
-      ZemInvalidateAllLists();
+      ZemListIconArrived(static_cast<int32_t>(static_cast<uint32_t>(wParam)), static_cast<int32_t>(lParam));
       ZemEngineMsgDone();
       return true;
     case kZemWmDbLoaded:

@@ -4,6 +4,7 @@
 
 #include <dwmapi.h>
 
+#include "app/base/message_loop.h"
 #include "app/ui/controls/edit_box.h"
 #include "app/ui/controls/popup_menu.h"
 #include "app/ui/dialogs/dialogs.h"
@@ -110,7 +111,7 @@ void ZemDialogModalLoop(const bool* running) {
   void* before = host.enterOwner ? host.enterOwner(nullptr) : nullptr;
   MSG msg;
   while (*running) {
-    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    const BOOL got = ZemGetLoopMessage(&msg);
     if (got == 0) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;

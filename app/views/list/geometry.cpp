@@ -146,6 +146,20 @@ float ZemListVisibleHeight() {
   return h;
 }
 
+bool ZemListRowBand(int32_t row, ZemRectF* out) {
+  ZemSearchWindow* w = Win();
+  const double rowH = ZemRowHeight();
+  if (!w || row < 0 || row >= ZemListRowCount() || !(rowH > 0)) return false;
+  const ZemListRects r = ZemListLayoutRects();
+  const int64_t line = row / std::max(ZemIconColumns(), 1);
+  const double top = static_cast<double>(line) * rowH + r.list.top - w->listView.verticalOffset;
+  const double bottom = std::min<double>(top + rowH, r.list.bottom);
+  if (bottom <= r.list.top || top >= r.list.bottom) return false;
+  *out = ZemRectF{r.list.left, static_cast<float>(std::max<double>(top, r.list.top)), r.list.right,
+                  static_cast<float>(bottom)};
+  return true;
+}
+
 bool ZemListNeedsVScroll() {
   ZemSearchWindow* w = Win();
   if (!w) return false;

@@ -2,6 +2,7 @@
 // the file id on every hit), highlight runs, snippets, statistics text and
 // reference-counted icons. Both caches are bounded and emptied whole.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/core/model/search_window.h"
@@ -63,6 +64,21 @@ ZemImageRef* KnownIcon(ZemListViewState* s, uint64_t hash, const char* bytes, in
     if (held != s->iconCache.end() && held->second.get() == d.bitmap) return ZemBitmapAddRef(held->second.get());
   }
   return nullptr;
+}
+
+// Drops a placeholder entry of the cache and the record of its decode.
+void ForgetStandIn(ZemListViewState* s, int64_t key) {
+  auto standIn = s->standInIcons.find(key);
+  if (standIn == s->standInIcons.end()) return;
+  auto same = s->decodedIcons.find(standIn->second.hash);
+  if (same != s->decodedIcons.end()) {
+    auto& list = same->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [key](const ZemDecodedIcon& d) { return d.holder == key; }),
+               list.end());
+    if (list.empty()) s->decodedIcons.erase(same);
+  }
+  s->iconCache.erase(key);
+  s->standInIcons.erase(standIn);
 }
 
 uint64_t BytesHash(const char* bytes, int32_t length) {
@@ -338,7 +354,14 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   ZemListViewState& s = w->listView;
   int64_t key = static_cast<int64_t>(fileId) * 65536 + (size & 0xFFFF);
   auto hit = s.iconCache.find(key);
-  if (hit != s.iconCache.end()) return ZemBitmapAddRef(hit->second.get());
+  auto standIn = s.standInIcons.end();
+  if (hit != s.iconCache.end()) {
+    // A placeholder kept for a failed drawing is asked for again now and then:
+    // the engine's retry (after its back-off, or a change of the row) shows.
+    standIn = s.standInIcons.find(key);
+    if (standIn == s.standInIcons.end() || ZemNowUnixMs() - standIn->second.askedAtMs < kZemStandInRecheckMs)
+      return ZemBitmapAddRef(hit->second.get());
+  }
   const MissTimer timed(&g_times.icons, &g_times.iconsMs);
   char tagText[24];
   std::snprintf(tagText, sizeof tagText, "%s:%d", tag ? tag : "row", size);
@@ -347,16 +370,27 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   const char* bytes = E().result_GetFileIco(w->result, fileId, row, size, &length, tagText);
   if (timed.start >= 0) g_times.iconFetchMs += NowMs() - fetch;
   if (!bytes || length <= 0) return nullptr;
-  if (E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId)) {
+  const uint64_t hash = BytesHash(bytes, length);
+  const bool pending = E().result_IsIconPending(w->result, w->shared->searchId.load(), fileId) != 0;
+  if (standIn != s.standInIcons.end()) {
+    if (!pending && standIn->second.hash == hash) {
+      standIn->second.askedAtMs = ZemNowUnixMs();
+      return ZemBitmapAddRef(hit->second.get());
+    }
+    ForgetStandIn(&s, key);
+  }
+  if (pending) {
     if (timed.start >= 0) ++g_times.pendingIcons;
+    if (s.placeholderHashes.size() >= 64) s.placeholderHashes.clear();
+    s.placeholderHashes.insert(hash);
     return PendingIcon(bytes, length);
   }
   // A full cache is emptied first: what the new entry holds is decoded again.
   if (s.iconCache.size() >= kZemIconCacheMax) {
     s.iconCache.clear();
     s.decodedIcons.clear();
+    s.standInIcons.clear();
   }
-  const uint64_t hash = BytesHash(bytes, length);
   ZemImageRef* image = KnownIcon(&s, hash, bytes, length);
   const bool decoded = !image;
   if (decoded) image = g_decode(bytes, length);
@@ -365,7 +399,36 @@ ZemImageRef* ZemRowIcon(int32_t row, int32_t fileId, int32_t size, const char* t
   // The entry just made holds the bitmap for whichever row shows these bytes next.
   if (decoded)
     s.decodedIcons[hash].push_back(ZemDecodedIcon{std::string(bytes, static_cast<size_t>(length)), key, image});
+  if (s.placeholderHashes.count(hash)) s.standInIcons[key] = ZemListViewState::StandIn{ZemNowUnixMs(), hash};
   return image;
+}
+
+void ZemListIconArrived(int32_t row, int32_t fileId) {
+  ZemSearchWindow* w = Win();
+  if (!w || !w->hwnd) return;
+  auto repaint = [w](int32_t r) {
+    ZemRectF band{};
+    if (!ZemListRowBand(r, &band)) return;
+    RECT rc{static_cast<LONG>(std::floor(band.left)), static_cast<LONG>(std::floor(band.top)),
+            static_cast<LONG>(std::ceil(band.right)), static_cast<LONG>(std::ceil(band.bottom))};
+    InvalidateRect(w->hwnd, &rc, FALSE);
+  };
+  if (row >= 0 && ZemRowFileId(row) == fileId) {
+    repaint(row);
+  } else {
+    // The rows moved since the request (a new order, a group opened): the
+    // visible rows that show the file.
+    const int32_t first = w->shared->firstVisibleRow.load(), last = w->shared->lastVisibleRow.load();
+    for (int32_t r = std::max(first, 0); r <= last && r - first < 1000; ++r)
+      if (ZemRowFileId(r) == fileId) repaint(r);
+  }
+  // The preview pane shows the focused row's icon too.
+  if (fileId == w->shared->previewFileId.load() && w->layout.previewRect.right > w->layout.previewRect.left) {
+    const ZemRectF& p = w->layout.previewRect;
+    RECT rc{static_cast<LONG>(p.left), static_cast<LONG>(p.top), static_cast<LONG>(std::ceil(p.right)),
+            static_cast<LONG>(std::ceil(p.bottom))};
+    InvalidateRect(w->hwnd, &rc, FALSE);
+  }
 }
 
 void ZemRowIconsFrameBegin() {
@@ -392,5 +455,6 @@ void ZemClearIconCache() {
   if (ZemListViewState* s = ZemListState()) {
     s->iconCache.clear();
     s->decodedIcons.clear();
+    s->standInIcons.clear();
   }
 }

@@ -7,6 +7,8 @@
 #include "app/views/tests/fake_result.h"
 #include "app/views/tests/views_fixture.h"
 
+#include <array>
+
 namespace {
 
 std::wstring Show(const std::vector<ZemTextRun>& runs) {
@@ -267,6 +269,100 @@ TEST_F(RowData, PendingIconsOfOneFrameShareOneDecode) {
   EXPECT_EQ(c->refCount, 1);
   ZemBitmapRelease(c);
   EXPECT_TRUE(w_->listView.iconCache.empty());
+}
+
+// Bytes the engine handed out as a placeholder, later without a request (a
+// failed drawing it remembers) are kept for the row but asked for again every
+// 10 s: the engine's retry, once it comes, replaces them.
+int64_t g_iconClock = 0;
+int64_t IconClock() { return g_iconClock; }
+
+TEST_F(RowData, APlaceholderKeptForAFailedDrawingGivesWayToTheRetry) {
+  g_iconClock = 1'000'000;
+  ZemSetClockForTests(IconClock);
+  auto asked = [this] { return Calls("result_GetFileIco"); };
+  auto icon = [](int32_t fileId) {
+    ZemImageRef* image = ZemRowIcon(0, fileId, 16, nullptr);
+    ZemBitmapRelease(image);
+    return image;
+  };
+  fake_.iconBytes = "default";
+  fake_.pendingIcons = {100};
+  icon(100);  // queued: the bytes are a placeholder
+  fake_.pendingIcons.clear();
+  ZemImageRef* standIn = icon(100);  // the drawing failed: the same bytes, nothing queued
+  const int before = asked();
+  EXPECT_EQ(icon(100), standIn);
+  EXPECT_EQ(icon(101), standIn);  // another row answered with the placeholder at once
+  EXPECT_EQ(asked(), before + 1);
+  g_iconClock += kZemStandInRecheckMs;
+  EXPECT_EQ(icon(100), standIn);  // asked again, still the placeholder: no new decode
+  EXPECT_EQ(asked(), before + 2);
+  const int decodes = decoded_;
+  // The retry is queued, then drawn.
+  g_iconClock += kZemStandInRecheckMs;
+  fake_.pendingIcons = {100};
+  icon(100);
+  EXPECT_EQ(w_->listView.iconCache.count(100 * 65536 + 16), 0u);
+  fake_.pendingIcons.clear();
+  fake_.iconBytes = "drawn";
+  ZemImageRef* drawn = icon(100);
+  EXPECT_NE(drawn, standIn);
+  EXPECT_EQ(decoded_, decodes + 2);
+  g_iconClock += 3 * kZemStandInRecheckMs;
+  const int settled = asked();
+  EXPECT_EQ(icon(100), drawn);  // a drawn icon is kept without asking again
+  EXPECT_EQ(asked(), settled);
+  EXPECT_EQ(icon(101), drawn);  // row 101's placeholder, asked for again, gives way too
+  EXPECT_EQ(asked(), settled + 1);
+  ZemSetClockForTests(nullptr);
+}
+
+// An icon that arrived for a row repaints that row's band (or the visible
+// row now showing the file, or the preview pane showing it), nothing else.
+TEST_F(RowData, AnArrivedIconRepaintsItsRowOnly) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ZemIconArrivedTest";
+  RegisterClassW(&wc);
+  HWND h = CreateWindowExW(0, L"ZemIconArrivedTest", L"", WS_POPUP, 0, 0, 1000, 640, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOWNOACTIVATE);
+  w_->hwnd = h;
+  w_->shared->hwnd.store(h);
+  w_->view = kZemViewList;  // rows of 34 pixels from y 68
+  w_->shared->firstVisibleRow.store(0);
+  w_->shared->lastVisibleRow.store(15);
+  w_->layout.previewRect = ZemRectF{700, 68, 1000, 600};
+  const struct {
+    const char* name;
+    int32_t row, fileId;
+    RECT dirty;  // empty: nothing
+  } cases[] = {
+      {"its row", 3, fake_.ids[3], {0, 170, 1000, 204}},
+      {"the row that shows the file now", 3, fake_.ids[5], {0, 238, 1000, 272}},
+      {"a row out of view", 18, fake_.ids[18], {0, 0, 0, 0}},
+      {"a file no row shows", 3, 999999, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    ValidateRect(h, nullptr);
+    ZemListIconArrived(c.row, c.fileId);
+    RECT dirty{};
+    GetUpdateRect(h, &dirty, FALSE);
+    EXPECT_TRUE(EqualRect(&dirty, &c.dirty)) << c.name << ": " << dirty.left << "," << dirty.top << ","
+                                             << dirty.right << "," << dirty.bottom;
+  }
+  ValidateRect(h, nullptr);
+  w_->shared->previewFileId.store(fake_.ids[18]);
+  ZemListIconArrived(18, fake_.ids[18]);
+  RECT dirty{};
+  GetUpdateRect(h, &dirty, FALSE);
+  EXPECT_TRUE(EqualRect(&dirty, std::array<RECT, 1>{RECT{700, 68, 1000, 600}}.data())) << dirty.left << "," << dirty.top;
+  w_->hwnd = nullptr;
+  w_->shared->hwnd.store(nullptr);
+  DestroyWindow(h);
 }
 
 TEST_F(RowData, WithoutResultOrEngineThereAreNoRecords) {

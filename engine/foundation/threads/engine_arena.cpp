@@ -35,7 +35,14 @@ tbb::task_arena& EngineArena() {
   EnsureEngineStartup();
   std::lock_guard<std::mutex> g(g_arenaMutex);
   if (!g_arena) {
-    g_arena = std::make_unique<tbb::task_arena>(tbb::task_arena::automatic, 0u);
+    // One slot kept for the thread that enters the arena: the workers asked
+    // for are then the library's default (one fewer than the processors),
+    // the one request it never warns about, whatever limit is in force. With
+    // none kept, a global_control below that (another engine thread's capped
+    // sort) prints "TBB Warning: The number of workers is currently limited
+    // ..." on the terminal. The concurrency is the same: the entering thread
+    // takes the kept slot.
+    g_arena = std::make_unique<tbb::task_arena>(tbb::task_arena::automatic, 1u);
     g_observer = std::make_unique<rg_TolvarMoKuai_BingHangJiSuan::rg_TBBXianChengTongZhi>(*g_arena);
   }
   return *g_arena;

@@ -10,8 +10,8 @@
 
 namespace zem {
 
-// The engine arena (automatic concurrency, no slots reserved for outside
-// threads, normal priority); made with its observer on first use.
+// The engine arena (automatic concurrency, one slot kept for the thread that
+// runs a loop, normal priority); made with its observer on first use.
 tbb::task_arena& EngineArena();
 
 namespace rg_TolvarMoKuai_BingHangJiSuan {

@@ -25,6 +25,14 @@ class EngineIconHost final : public rg_Zemlok_TuBiaoHuanCun::IconCacheHost {
     engine_.lock.ReadUnlock();
     return dir;
   }
+  int64_t RowStamp(FileId id) override {
+    if (!engine_.lock.ReadLock(0, L"5C0A7E31-2F4B-4D7C-9B61-E8D3A4F6B219")) return 0;
+    const int64_t stamp = engine_.database.IsIdValid(id) ? engine_.database.GetModifyTime(id) * 1000003 +
+                                                               int64_t(engine_.database.GetSize(id))
+                                                         : 0;
+    engine_.lock.ReadUnlock();
+    return stamp;
+  }
   bool IsBusyFor() override { return engine_.IsBusyFor(); }
   bool ReadLock(const wchar_t* site) override { return engine_.lock.ReadLock(0, site) != 0; }
   void ReadUnlock() override { engine_.lock.ReadUnlock(); }

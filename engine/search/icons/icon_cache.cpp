@@ -4,8 +4,11 @@
 
 #include "engine/foundation/crash/function_stack.h"
 #include "engine/foundation/memory/sysutil.h"
+#include "engine/foundation/threads/cache_registry.h"
 #include "engine/textkit/files/paths.h"
 #include "engine/textkit/files/shell_icons.h"
+
+#include <iterator>
 
 namespace rg_Zemlok_TuBiaoHuanCun {
 
@@ -177,11 +180,44 @@ bool rg_TuBiaoHuanCun::HasMapKey(const Text& key) {
   return extensionMap_.count(key) != 0;
 }
 
-ByteBuffer rg_TuBiaoHuanCun::DrawPathIcon(const Text& path, int32_t size) {
+ByteBuffer rg_TuBiaoHuanCun::DrawPathIcon(const Text& path, int32_t size, int64_t stamp) {
   ZEM_FUNCTION_TAG(L"{1E2EC17F-F376-43F2-9E99-84E5F2936FDB}");
   ByteBuffer png = painter_->DrawIcon(path, size);
-  if (!png.empty()) pathCache_.Put(SizeKey(size, path), png);
+  const Text key = SizeKey(size, path);
+  if (png.empty()) {
+    RememberFailure(key, stamp);
+    return png;
+  }
+  pathCache_.Put(key, png);
+  std::lock_guard<std::mutex> g(failureLock_);
+  if (!failures_.empty()) failures_.erase(key);
   return png;
+}
+
+void rg_TuBiaoHuanCun::RememberFailure(const Text& key, int64_t stamp) {
+  const int32_t now = zem::CacheClockNow();
+  std::lock_guard<std::mutex> g(failureLock_);
+  if (failures_.size() >= kFailedDrawsMax && !failures_.count(key)) {
+    for (auto it = failures_.begin(); it != failures_.end();)
+      it = now - it->second.at >= kFailedDrawRetrySeconds ? failures_.erase(it) : std::next(it);
+    if (failures_.size() >= kFailedDrawsMax) failures_.clear();
+  }
+  failures_[key] = FailedDraw{now, stamp};
+}
+
+bool rg_TuBiaoHuanCun::HasRecentFailure(const Text& path, int32_t size, int64_t stamp) {
+  std::lock_guard<std::mutex> g(failureLock_);
+  if (failures_.empty()) return false;
+  const auto found = failures_.find(SizeKey(size, path));
+  if (found == failures_.end()) return false;
+  if (found->second.stamp == stamp && zem::CacheClockNow() - found->second.at < kFailedDrawRetrySeconds) return true;
+  failures_.erase(found);  // a retry is due: the next drawing decides again
+  return false;
+}
+
+size_t rg_TuBiaoHuanCun::FailureCount() {
+  std::lock_guard<std::mutex> g(failureLock_);
+  return failures_.size();
 }
 
 void rg_TuBiaoHuanCun::PrepareDefaultIcons(int32_t size) {
@@ -216,7 +252,14 @@ ByteBuffer rg_TuBiaoHuanCun::GetIcon(void* result, FileId fileId, int32_t hint, 
   if (pending) *pending = 0;
   const Text path = host_->GetFilePath(fileId);
   if (path.empty()) return ByteBuffer();
-  if (path.size() == 2 && path[1] == L':') return painter_->DrawIcon(path, size);  // drives: never cached
+  if (path.size() == 2 && path[1] == L':') {
+    // Drives: drawn every time (their icon follows the media and the volume),
+    // but one that failed lately is not drawn again.
+    if (HasRecentFailure(path, size, 0)) return ByteBuffer();
+    ByteBuffer png = painter_->DrawIcon(path, size);
+    if (png.empty()) RememberFailure(SizeKey(size, path), 0);
+    return png;
+  }
 
   const Text pathKey = SizeKey(size, path);
   ByteBuffer cached = pathCache_.Get(pathKey);  // a hit renews the item
@@ -224,7 +267,8 @@ ByteBuffer rg_TuBiaoHuanCun::GetIcon(void* result, FileId fileId, int32_t hint, 
 
   const bool isDirectory = host_->IsDirectory(fileId);
   if (hint != -1 && mayQueue == 1 && !IsIconKnown(path, isDirectory, size)) {
-    if (result) {
+    // What failed lately is not asked for again: its default stands for it.
+    if (result && !HasRecentFailure(path, size, host_->RowStamp(fileId))) {
       HostReadLock lock(*host_, L"{318C73D8-A8E4-4F18-B6D4-D7EFF9B1F551}");
       if (lock.held() && host_->IsResultRegistered(result) &&
           queue_.Push(fileId, hint, host_->ResultFingerprint(result), size, result, tag) == 1 && pending)
@@ -233,19 +277,28 @@ ByteBuffer rg_TuBiaoHuanCun::GetIcon(void* result, FileId fileId, int32_t hint, 
     return GetDefaultIcon(path, isDirectory, size);
   }
 
-  if (host_->RowIsDirectory(fileId)) return DrawPathIcon(path, size);
+  // What failed lately is not drawn again, whoever asks: the drawing thread
+  // (another result's request, an older one of this row) or a caller that
+  // waits for the drawing (the preview, each of its paints); they get what
+  // the failed drawing gave, nothing. The row's stamp costs a read lock: only
+  // when a drawing is due.
+  auto draw = [&] {
+    const int64_t stamp = host_->RowStamp(fileId);
+    return HasRecentFailure(path, size, stamp) ? ByteBuffer() : DrawPathIcon(path, size, stamp);
+  };
+  if (host_->RowIsDirectory(fileId)) return draw();
   const Text extension = tolvar_file::GetExtension(path);
   // Programs, shortcuts and icon files carry icons of their own, and unusual
   // extensions are not worth a shared entry.
   if (extension == L"ico" || extension == L"exe" || extension == L"lnk" || !IsPlainExtension(extension))
-    return DrawPathIcon(path, size);
+    return draw();
   const Text extensionKey = SizeKey(size, extension);
   {
     std::lock_guard<std::mutex> g(mapLock_);
     ByteBuffer shared = MapValue(extensionKey);
     if (!shared.empty()) return shared;
   }
-  ByteBuffer png = DrawPathIcon(path, size);
+  ByteBuffer png = draw();
   if (!png.empty()) {
     std::lock_guard<std::mutex> g(mapLock_);
     extensionMap_[extensionKey] = png;

@@ -12,6 +12,15 @@
 // Locks: the map lock (extension map, defaults; the defaults are drawn under
 // it, nothing else is), the queue mutex, the path cache's shard lock and the
 // engine read lock. The map lock and the queue mutex are never held together.
+// The failure lock (remembered failures) is taken last, under the map lock
+// while the defaults are drawn; nothing is taken while it is held.
+//
+// A failed drawing is remembered for its path and size: until a retry is due
+// (kFailedDrawRetrySeconds, or the row's stamp changed) the asynchronous
+// path answers with the default icon and queues nothing, so a paint never
+// asks again for what just failed; the drawing thread and the callers that
+// wait for a drawing (hint -1) get nothing without drawing again. Drives,
+// never cached, remember their failures the same way.
 //
 // The cache reaches the engine and its results only through IconCacheHost,
 // and draws only through IconPainter (GetPathIconPng in the engine, a fake in
@@ -40,6 +49,11 @@ using zem::Text;
 // Resource ids (RCDATA) of the built-in fallback PNGs.
 constexpr int32_t kProgramFallbackResource = 506;
 constexpr int32_t kFileFallbackResource = 507;
+// A path whose drawing failed is not queued again for this long, unless its
+// row changes meanwhile.
+constexpr int32_t kFailedDrawRetrySeconds = 300;
+// Remembered failures at most; past it the expired ones go, then all.
+constexpr size_t kFailedDrawsMax = 8192;
 
 // Draws the icon of a path as a PNG of size x size pixels; empty when the
 // path is gone or drawing fails. Called on the caller's thread.
@@ -68,6 +82,9 @@ class IconCacheHost {
   virtual bool IsDirectory(FileId id) = 0;
   // The row's type byte is 255 (a folder); false for a row that is gone.
   virtual bool RowIsDirectory(FileId id) = 0;
+  // Changes when the row's file changes (modify time, size); a failed
+  // drawing is tried again once it differs.
+  virtual int64_t RowStamp(FileId) { return 0; }
   // A scan or load runs and the calling thread holds no write level.
   virtual bool IsBusyFor() = 0;
   // The engine read lock, waiting without limit; false when refused.
@@ -149,8 +166,12 @@ class rg_TuBiaoHuanCun {
   void PrepareDefaultIcons(int32_t size);
   ByteBuffer GetDefaultIcon(const Text& path, bool isDirectory, int32_t size);
   bool IsIconKnown(const Text& path, bool isDirectory, int32_t size);
-  // Draws; a non-empty PNG also goes into the path cache.
-  ByteBuffer DrawPathIcon(const Text& path, int32_t size);
+  // Draws; a non-empty PNG also goes into the path cache, an empty one is
+  // remembered as a failure (stamp: the row's, 0 without a row).
+  ByteBuffer DrawPathIcon(const Text& path, int32_t size, int64_t stamp = 0);
+  // A failure of this path and size is remembered and no retry is due yet.
+  bool HasRecentFailure(const Text& path, int32_t size, int64_t stamp);
+  size_t FailureCount();
 
   // One pass of the drawing thread: takes the oldest request and serves or
   // drops it. 0 when there was nothing to do (engine busy, queue empty).
@@ -180,6 +201,12 @@ class rg_TuBiaoHuanCun {
  private:
   static int32_t DrawThreadMain(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t parameter);
   ByteBuffer MapValue(const Text& key);
+  void RememberFailure(const Text& key, int64_t stamp);
+
+  struct FailedDraw {
+    int32_t at = 0;     // cache clock seconds
+    int64_t stamp = 0;  // the row's stamp then
+  };
 
   std::unordered_map<Text, ByteBuffer> extensionMap_;  // guarded by mapLock_
   zem::duo_xian_cheng::rg_w_NeiCunHuanCunDuiXiang pathCache_;
@@ -189,6 +216,8 @@ class rg_TuBiaoHuanCun {
   ByteBuffer programFallback_;
   ByteBuffer fileFallback_;
   std::mutex mapLock_;
+  std::unordered_map<Text, FailedDraw> failures_;  // guarded by failureLock_
+  std::mutex failureLock_;  // taken last: never held while taking another lock
   std::unique_ptr<IconPainter> ownPainter_;
   IconPainter* painter_ = nullptr;
   intptr_t threadExit_ = 0;  // waitable handle of the drawing thread, 0 when none

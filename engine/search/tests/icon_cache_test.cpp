@@ -32,6 +32,7 @@ class FakePainter : public IconPainter {
   ByteBuffer DrawIcon(const Text& path, int32_t size) override {
     std::lock_guard<std::mutex> g(mutex);
     ++calls;
+    ++callsFor[path];
     if (failing.count(path)) return ByteBuffer();
     const std::string s = zem::Utf16ToUtf8(path) + "|" + std::to_string(size);
     return ByteBuffer(s.begin(), s.end());
@@ -40,8 +41,13 @@ class FakePainter : public IconPainter {
     std::lock_guard<std::mutex> g(mutex);
     return calls;
   }
+  int CallsFor(const Text& path) {
+    std::lock_guard<std::mutex> g(mutex);
+    return callsFor[path];
+  }
   std::mutex mutex;
   int calls = 0;
+  std::map<Text, int> callsFor;
   std::map<Text, int> failing;
 };
 
@@ -69,6 +75,10 @@ class FakeHost : public IconCacheHost {
   bool RowIsDirectory(FileId id) override {
     auto it = rows.find(id);
     return it != rows.end() && it->second.second;
+  }
+  int64_t RowStamp(FileId id) override {
+    ++stampReads;
+    return stamps.count(id) ? stamps[id] : 0;
   }
   bool IsBusyFor() override { return busy; }
   bool ReadLock(const wchar_t*) override {
@@ -106,6 +116,8 @@ class FakeHost : public IconCacheHost {
 
   std::map<FileId, std::pair<Text, bool>> rows;
   std::map<void*, FakeResult*> results;
+  std::map<FileId, int64_t> stamps;
+  int stampReads = 0;  // RowStamp calls (each an engine read lock)
   std::atomic<bool> busy{false};
   bool refuseLock = false;
   std::atomic<int> readDepth{0};
@@ -176,8 +188,10 @@ TEST_F(IconCache, ImmediateAnswersAndTheirKeys) {
   // One drawing per extension and size.
   EXPECT_EQ(Get(2, -1, 32), Bytes(L"C:\\Docs\\report.docx", 32));
   EXPECT_TRUE(cache.HasMapKey(L"32docx"));
+  const int stampReads = host.stampReads;
   EXPECT_EQ(Get(3, -1, 32), Bytes(L"C:\\Docs\\report.docx", 32));
   EXPECT_EQ(painter.Calls(), 3);
+  EXPECT_EQ(host.stampReads, stampReads);  // the map answered: no row stamp read
   EXPECT_EQ(Get(3, -1, 48), Bytes(L"C:\\Docs\\other.docx", 48));
   EXPECT_EQ(painter.Calls(), 4);
 
@@ -205,16 +219,117 @@ TEST_F(IconCache, ImmediateAnswersAndTheirKeys) {
   EXPECT_TRUE(cache.PathCache().Contains(L"16C:\\Docs"));
 }
 
+// A failed drawing is tried again once its back-off is over, and meanwhile
+// an answer at once (each paint of the preview) gives nothing without drawing.
 TEST_F(IconCache, FailedDrawingIsNeverCached) {
+  const int32_t t0 = zem::CacheClockNow() + 1000;
   painter.failing[L"C:\\Docs\\notes.md"] = 1;
   painter.failing[L"C:\\Docs"] = 1;
+  painter.failing[L"C:"] = 1;
   for (int round = 1; round <= 2; ++round) {
+    zem::SetCacheClockForTesting(t0 + round * kFailedDrawRetrySeconds);
     EXPECT_TRUE(Get(11, -1, 32).empty());
     EXPECT_TRUE(Get(4, -1, 32).empty());
-    EXPECT_EQ(painter.Calls(), 2 * round);  // tried again each time
+    EXPECT_TRUE(Get(1, -1, 32).empty());  // a drive: never cached, its failure remembered
+    EXPECT_EQ(painter.Calls(), 3 * round);  // tried again each time
+    for (int paint = 0; paint < 3; ++paint) {
+      EXPECT_TRUE(Get(11, -1, 32).empty());
+      EXPECT_TRUE(Get(4, -1, 32).empty());
+      EXPECT_TRUE(Get(1, -1, 32).empty());
+      EXPECT_TRUE(Get(1, 5, 32).empty());
+    }
+    EXPECT_EQ(painter.Calls(), 3 * round);
   }
   EXPECT_FALSE(cache.HasMapKey(L"32md"));
   EXPECT_EQ(cache.PathCache().shard(0).ItemCount(), 0);
+}
+
+// A row whose icon cannot be drawn, painted again after every icon-ready:
+// it is drawn once, then its default stands for it without a request, until
+// the retry is due or the row changes; the rows beside it are not held up.
+TEST_F(IconCache, AFailedDrawingIsNotQueuedAgainByTheNextPaints) {
+  const int32_t t0 = zem::CacheClockNow() + 1000;
+  zem::SetCacheClockForTesting(t0);
+  cache.PrepareDefaultIcons(32);
+  const Text md = L"C:\\Docs\\notes.md";
+  painter.failing[md] = 1;
+  const ByteBuffer fileDefault = Bytes(zem::GetProgramFolder() + L"a<>a@aa", 32);
+  auto elevensFor = [&](FileId id) {
+    int n = 0;
+    for (const std::string& e : host.Events())
+      if (e.rfind("11 " + std::to_string(id) + " ", 0) == 0) ++n;
+    return n;
+  };
+  // Paints of row 3 (notes.md) and row 4 (report.docx), each followed by
+  // what the drawing thread does meanwhile.
+  auto paints = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      Get(11, 3, 32);
+      Get(2, 4, 32);
+      while (cache.DrawOnePass() != 0) {
+      }
+    }
+  };
+  paints(50);
+  EXPECT_EQ(Get(11, 3, 32), fileDefault);
+  EXPECT_EQ(cache.PendingCount(), 0);
+  EXPECT_EQ(painter.CallsFor(md), 1);
+  EXPECT_EQ(elevensFor(11), 1);
+  EXPECT_EQ(elevensFor(2), 1);  // drawn and then answered from the map
+  EXPECT_EQ(Get(2, 4, 32), Bytes(L"C:\\Docs\\report.docx", 32));
+  EXPECT_EQ(cache.FailureCount(), 1u);
+
+  // A request queued before the failure (another result's) is answered
+  // without drawing again.
+  FakeResult other;
+  host.results[&other] = &other;
+  zem::SetCacheClockForTesting(t0 + kFailedDrawRetrySeconds);
+  int32_t pending = 0;
+  EXPECT_EQ(cache.GetIcon(&other, 11, 3, 1, 32, &pending, nullptr), fileDefault);  // the retry is due
+  EXPECT_EQ(pending, 1);
+  EXPECT_EQ(Get(11, 3, 32, &pending), fileDefault);
+  EXPECT_EQ(pending, 1);
+  while (cache.DrawOnePass() != 0) {
+  }
+  EXPECT_EQ(painter.CallsFor(md), 2);  // one retry for both requests
+  paints(20);
+  EXPECT_EQ(painter.CallsFor(md), 2);
+  EXPECT_EQ(cache.PendingCount(), 0);
+
+  // A change of the row tries again at once; a drawing that works is kept.
+  painter.failing.clear();
+  host.stamps[11] = 42;
+  paints(20);
+  EXPECT_EQ(painter.CallsFor(md), 3);
+  EXPECT_EQ(Get(11, 3, 32), Bytes(md, 32));
+  EXPECT_EQ(cache.FailureCount(), 0u);
+  EXPECT_EQ(cache.PendingCount(), 0);
+  EXPECT_EQ(host.readDepth.load(), 0);
+}
+
+// Remembered failures are bounded: past the cap the expired ones go first.
+TEST_F(IconCache, RememberedFailuresAreBounded) {
+  const int32_t t0 = zem::CacheClockNow() + 1000;
+  zem::SetCacheClockForTesting(t0);
+  painter.failing[L"C:\\gone\\x"] = 1;
+  for (size_t i = 0; i < kFailedDrawsMax; ++i) {
+    painter.failing[L"C:\\gone\\" + std::to_wstring(i)] = 1;
+  }
+  for (size_t i = 0; i < kFailedDrawsMax; ++i) cache.DrawPathIcon(L"C:\\gone\\" + std::to_wstring(i), 32);
+  EXPECT_EQ(cache.FailureCount(), kFailedDrawsMax);
+  EXPECT_TRUE(cache.HasRecentFailure(L"C:\\gone\\0", 32, 0));
+  zem::SetCacheClockForTesting(t0 + kFailedDrawRetrySeconds);
+  cache.DrawPathIcon(L"C:\\gone\\x", 32);  // one more: the expired ones go
+  EXPECT_EQ(cache.FailureCount(), 1u);
+  EXPECT_TRUE(cache.HasRecentFailure(L"C:\\gone\\x", 32, 0));
+  // Full again with none expired: all go, the new one stays.
+  for (size_t i = 1; i < kFailedDrawsMax; ++i) cache.DrawPathIcon(L"C:\\gone\\" + std::to_wstring(i), 32);
+  EXPECT_EQ(cache.FailureCount(), kFailedDrawsMax);
+  zem::SetCacheClockForTesting(t0 + kFailedDrawRetrySeconds + 1);
+  cache.DrawPathIcon(L"C:\\gone\\0", 32);
+  EXPECT_EQ(cache.FailureCount(), 1u);
+  EXPECT_FALSE(cache.HasRecentFailure(L"C:\\gone\\1", 32, 0));
+  EXPECT_TRUE(cache.HasRecentFailure(L"C:\\gone\\0", 32, 0));
 }
 
 TEST_F(IconCache, AsynchronousRequestsQueueOnceAndAnswerWithDefaults) {

@@ -359,6 +359,53 @@ TEST_F(E2E, TheFirstRunGuideTakesTheKeysUntilEscape) {
       << config;  // "新手引导不再提示": false
 }
 
+// The log's time (ms since the start) of the first line holding text at or
+// after position from; -1 when there is none.
+long long LogTimeOf(const std::string& log, const std::string& text, size_t from = 0, size_t* at = nullptr) {
+  const size_t found = log.find(text, from);
+  if (found == std::string::npos) return -1;
+  const size_t line = log.rfind('\n', found);
+  const size_t begin = line == std::string::npos ? 0 : line + 1;
+  if (at) *at = found;
+  return std::atoll(log.c_str() + begin);
+}
+
+// X:'s files are not in its folder here, so the shell cannot draw their
+// icons: with the .bin files of X:\many in view the window paints a handful
+// of frames, not one after another, and its timers keep their times (the
+// guide's 800 ms start, the history commit 2 s after the last search).
+TEST_F(E2E, RowsWhoseIconsCannotBeDrawnLeaveTheTimersOnTime) {
+  ASSERT_NO_FATAL_FAILURE(Launch(L"", {L"ZEM_DEBUG_NO_GUIDE="}));
+  ASSERT_GT(WaitSearchesDone(10000), 0) << ReadAll(LogPath());
+  ASSERT_TRUE(WaitForLog("guide start steps=", 10000, &log)) << log;
+  const long long created = LogTimeOf(log, "marker wm-create:timer");
+  ASSERT_GE(created, 0) << log;
+  EXPECT_LT(LogTimeOf(log, "guide start steps=") - created, 1600) << log;
+  PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0);
+  ZemPumpMessages(300);
+  const int submitted = CountInLog("search-submit");
+  Type(h, L"bin");
+  for (int i = 0; i < 100 && CountInLog("search-submit") < submitted + 3; ++i) Sleep(50);
+  ZemPumpMessages(500);
+  const int frames = CountInLog("frame-time");
+  ZemPumpMessages(2000);
+  EXPECT_LT(CountInLog("frame-time") - frames, 15) << ReadAll(LogPath());
+  ASSERT_TRUE(WaitForLog("history-commit", 10000, &log)) << log;
+  size_t lastSubmit = 0;
+  for (size_t at = 0; LogTimeOf(log, "search-submit", at, &at) >= 0; ++at) lastSubmit = at;
+  // The case's premise: rows of the search were painted with pending icons.
+  bool pending = false;
+  for (size_t at = log.find("list-rows", lastSubmit); at != std::string::npos; at = log.find("list-rows", at + 1)) {
+    const size_t p = log.find(" pending ", at);
+    if (p != std::string::npos && std::atoi(log.c_str() + p + 9) > 0) pending = true;
+  }
+  EXPECT_TRUE(pending) << log;
+  const long long committed = LogTimeOf(log, "history-commit") - LogTimeOf(log, "search-submit", lastSubmit);
+  EXPECT_GE(committed, 1900) << log;
+  EXPECT_LT(committed, 3000) << log;
+  EXPECT_EQ(Exit(p, h), 0);
+}
+
 TEST_F(E2E, ASecondStartHandsItsLinkOverOrActivatesTheFirst) {
   // The main window, before a link of an unknown command opens a new one.
   ASSERT_NO_FATAL_FAILURE(Launch(L"", {}, "marker message-loop"));

@@ -8,6 +8,16 @@
 #include <set>
 #include <thread>
 
+#include <io.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/info.h>
 #include <oneapi/tbb/parallel_for.h>
 
 #include "engine/foundation/threads/engine_arena.h"
@@ -110,6 +120,47 @@ TEST(EngineStartup, ShutdownAndAFreshArena) {
   sum = 0;
   EngineArena().execute([&] { tbb::parallel_for(0, 8, [&](int) {}); sum = 2; });
   EXPECT_EQ(sum, 2);
+  EngineShutdownArena();
+}
+
+// What the calls write to the standard error stream.
+std::string StderrOf(const std::function<void()>& calls) {
+  wchar_t dir[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, dir);
+  const std::wstring path = std::wstring(dir) + L"zem_stderr_" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  FILE* file = _wfopen(path.c_str(), L"w+b");
+  if (!file) return "(no file)";
+  fflush(stderr);
+  const int saved = _dup(_fileno(stderr));
+  _dup2(_fileno(file), _fileno(stderr));
+  calls();
+  fflush(stderr);
+  _dup2(saved, _fileno(stderr));
+  _close(saved);
+  fclose(file);
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  DeleteFileW(path.c_str());
+  return text.str();
+}
+
+// The arena made while a lower limit is in force (a parallel loop under a
+// global_control of 2) asks for the thread library's default workers, the
+// one request it never warns about: nothing is written to the terminal, and
+// the arena keeps its full size for when the limit is gone.
+TEST(EngineStartup, TheArenaRequestsTheDefaultWorkersSoNoWarningIsPrinted) {
+  EngineShutdownArena();
+  const std::string written = StderrOf([] {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 2);
+    tbb::parallel_for(0, 64, [](int) {});
+    int sum = 0;
+    EngineArena().execute([&] { sum = 1; });
+    EXPECT_EQ(sum, 1);
+  });
+  EXPECT_EQ(written.find("TBB Warning"), std::string::npos) << written;
+  EXPECT_EQ(EngineArena().max_concurrency(), tbb::info::default_concurrency());
   EngineShutdownArena();
 }
 
