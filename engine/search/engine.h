@@ -436,9 +436,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   bool ArmWatchAside(wchar_t letter, Text& answer, bool fromNowOnly = false);
   // A walk that is not merged gives back the drive entry the rescan took.
   void KeepEntryOfUnmergedWalk(const StagedDrive& drive);
-  // The same under the write level held; also for a merged walk whose
-  // watch could not be armed.
-  void GiveBackDriveEntry(const StagedDrive& drive);
+  // The same under the write level held (merged false); also for a merged
+  // walk whose watch could not be armed.
+  void GiveBackDriveEntry(const StagedDrive& drive, bool merged);
   // Journal drives the load could not resume (bit 0 A:): their rescan
   // enumerates them aside, their rows kept meanwhile.
   std::atomic<uint32_t> enumerateAside_{0};

@@ -266,16 +266,43 @@ TEST_F(Rebuild, NetworkDrivesAreWalkedWhateverFileSystemTheyReport) {
   EXPECT_EQ(Paths(), (std::set<std::string>{"N:", "N:\\share.txt", "T:", "T:\\a.txt"}));
 }
 
-TEST_F(Rebuild, FailedDriveLosesMetaEntryAndWatch) {
-  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
-  drives->drives[L'T'].fail = true;
-  drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
-  ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
-  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"U:"}));
-  const auto calls = tracker->Calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "remove T"), calls.end());
-  EXPECT_EQ(Paths(), (std::set<std::string>{"U:", "U:\\u.txt"}));
-  ExpectDefaultOrderComplete();
+// A drive whose walk fails (a share whose server does not answer, a disk
+// failing) loses its watch and the rows the walk took, but keeps an entry
+// with journal 0: the next start that finds it walks it. A removable drive,
+// built with no entry, gets none.
+TEST_F(Rebuild, FailedDriveLosesItsWatchAndKeepsAnEntryToBeWalkedAgain) {
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  const struct {
+    const char* name;
+    uint32_t type;
+    int32_t full;
+    bool builtBefore;  // else no rows yet (a build after a failed load)
+    bool entryAfter;
+  } cases[] = {{"fixed, a full rebuild", 3, 1, true, true},
+               {"fixed, rebuilt in place", 3, 0, true, true},
+               {"network, no rows yet", 4, 0, false, true},
+               {"removable, no rows yet", 2, 0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    recorder.Clear();
+    SetUp();
+    drives->drives[L'T'] = {c.type, L"NTFS", {"a.txt"}};
+    drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
+    if (c.builtBefore) ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
+    drives->drives[L'T'].fail = true;
+    const size_t mark = tracker->Calls().size();
+    ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, c.full));
+    Entries expected{{"U:", {1000 + 'U', 5000 + 'U'}}};
+    if (c.entryAfter) expected["T:"] = {0, 0};
+    EXPECT_EQ(DriveEntries(), expected);
+    const auto calls = tracker->Calls();
+    EXPECT_EQ(std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), "remove T") != calls.end(),
+              c.type != 2)
+        << "its watch removed";
+    EXPECT_EQ(Paths(), (std::set<std::string>{"U:", "U:\\u.txt"}));
+    ExpectDefaultOrderComplete();
+  }
 }
 
 TEST_F(Rebuild, RequestRefusals) {
@@ -757,7 +784,9 @@ TEST_F(WalkedRescan, AQueryDuringTheWalkIsAnsweredFromTheOldRows) {
   EXPECT_FALSE(IdsByPath().count("Y:\\gone.txt"));
 }
 
-TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
+// A stop, or a walk that fails (the drive gone or unreadable meanwhile),
+// keeps every row as it was, ids included, and the drive's entry.
+TEST_F(WalkedRescan, AStopOrADriveGoneMidWalkKeepsTheOldRowsAndTheEntry) {
   const struct {
     const char* name;
     bool stop;  // else the drive goes away during the walk
@@ -767,6 +796,7 @@ TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
     Renew();
     WalkThenScript(4, L"NTFS");
     (c.stop ? drives->drives[L'Y'].stopDuring : drives->drives[L'Y'].fail) = true;
+    const auto entries = DriveEntries();
     recorder.Clear();
     const bool ok = RunRebuild({L"Y:"}, 0);
     EXPECT_EQ(engine->state.load(), kStateIdle);
@@ -775,16 +805,10 @@ TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
     EXPECT_EQ(tracker->Paused(), 0);
     ExpectDefaultOrderComplete();
     ExpectNameCountsExact();
-    if (c.stop) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(recorder.Types().back(), 6);
-      EXPECT_EQ(IdsByPath(), firstIds) << "every row as it was, ids included";
-    } else {
-      std::map<std::string, zem::FileId> q;
-      for (const char* path : {"Q:", "Q:\\q.txt"}) q[path] = firstIds.at(path);
-      EXPECT_EQ(IdsByPath(), q) << "the drive's rows are gone, the other drive's kept";
-      EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"Q:"}));
-    }
+    EXPECT_EQ(ok, !c.stop);
+    if (c.stop) EXPECT_EQ(recorder.Types().back(), 6);
+    EXPECT_EQ(IdsByPath(), firstIds) << "every row as it was, ids included";
+    EXPECT_EQ(DriveEntries(), entries);
   }
 }
 
@@ -1524,6 +1548,30 @@ TEST_F(WalkedRescan, ADriveThatCannotGoAsideLeavesTheOthersOfTheLoadsRescanAside
   EXPECT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{1000 + 'Z', 5000 + 'Z'})) << "Z: watched by its journal";
   ExpectDefaultOrderComplete();
   ExpectNameCountsExact();
+}
+
+// A share whose server does not answer at the build after a failed load:
+// its walk fails, but it keeps an entry (journal 0), so the index saved at
+// the exit still names it and the next start that reaches it walks it.
+TEST_F(Rebuild, AShareDownAtTheBuildAfterAFailedLoadIsWalkedByTheNextStart) {
+  ASSERT_EQ(engine->LoadDatabase(TempIndexPath(L"tolvar-engine-no-such-index.db")), -3);
+  drives->drives[L'T'] = {3, L"NTFS", {"t.txt"}};
+  drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+  drives->drives[L'Y'].fail = true;
+  tracker->folderDrives = {L'Y'};
+  ASSERT_TRUE(RunRebuild({L"T:", L"Y:"}, 0));
+  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  drives->drives[L'Y'].fail = false;
+  recorder.Clear();
+  const int32_t loaded = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  ASSERT_EQ(loaded, 0);
+  EXPECT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }))
+      << "the load's rescan of Y:";
+  EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\t.txt", "Y:", "Y:\\y.txt"}));
 }
 
 }  // namespace
