@@ -137,22 +137,20 @@ ZEM_API int ZEM_CALL zem_db_ScanPath(zem_engine* engine, const char* drivesJsonO
       e.SetLastError(kErrorExiting);
       return 0;
     }
-    e.stopScanRequested.store(0);
     int32_t full = 1;
+    zem::TextArray paths;
     if (drivesJsonOrNull && *drivesJsonOrNull) {
       rg_TolvarMoKuai_json::rg_ShuZuLei3 list;
       if (!list.Parse(zem::Utf8ToUtf16(drivesJsonOrNull), 0, nullptr) || list.Count() <= 0) {
         e.SetLastError(kErrorInvalidArgument);
         return 0;
       }
-      e.ClearScanPaths();
-      for (int32_t i = 0; i < list.Count(); ++i) e.PushScanPath(list.GetText(i));
+      for (int32_t i = 0; i < list.Count(); ++i) paths.push_back(list.GetText(i));
       full = 0;
-    } else {
-      e.ClearScanPaths();
     }
+    // A refusal (a rebuild running) leaves the queue and the stop flag to it.
     zem::Text error;
-    return e.RequestRebuild(&error, full, asynchronous) ? 1 : 0;
+    return e.RequestRebuildOf(paths, true, &error, full, asynchronous) ? 1 : 0;
   });
 }
 

@@ -222,6 +222,10 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // (synchronous); 0 with errorText and the last error otherwise. Also the
   // database's DriveRefreshHost call.
   int32_t RequestRebuild(Text* errorText, int32_t full, int32_t async) override;
+  // The same for the paths of a scan (zem_db_ScanPath, a load's rescan):
+  // only an accepted rebuild queues them (replacing the queue when replace
+  // is set) and clears the stop flag; a refused one changes nothing.
+  int32_t RequestRebuildOf(const zem::TextArray& paths, bool replace, Text* errorText, int32_t full, int32_t async);
   bool ScanDrives(int32_t full);
   int32_t ReportEnumProgress(void* enumerator, wchar_t letter, int32_t total, int32_t processed);
   bool RefreshResultsAfterRebuild(EngineResult* result);
@@ -397,6 +401,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   std::atomic<int32_t> parentSizeSync{0};
   // Drive roots or paths the next rebuild walks.
   std::mutex scanQueueMutex;
+  // Held by a rebuild request from its refusal checks until its thread is
+  // launched (never while a rebuild runs).
+  std::mutex rebuildRequestMutex;
   zem::TextArray scanPathQueue;
   int32_t fullRebuild = 0;
   int32_t showAllEnabled = 1;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -1463,9 +1464,9 @@ TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
 // their answers, the rows their ids, the drive its entry.
-// With Q: queued by zem_db_ScanPath during Y:'s walk, the same pass
-// rebuilds Q: in place under new ids: the results are sorted and queried
-// again over them.
+// With Q: queued during Y:'s walk (a watch error's rescan of Q:, whose
+// request is refused as this one runs), the same pass rebuilds Q: in place
+// under new ids: the results are sorted and queried again over them.
 TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
   for (const bool qQueued : {false, true}) {
     SCOPED_TRACE(qQueued ? "Q: queued during the walk" : "nothing else");
@@ -1479,8 +1480,9 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
     if (qQueued) {
       drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
       tracker->beforeAnswer = [this](wchar_t letter) {
-        // Refused as "rebuild running", its drive left queued.
-        if (letter == L'Y') EXPECT_EQ(zem_db_ScanPath(api, R"(["Q:"])", 1), 0);
+        if (letter != L'Y') return;
+        engine->PushScanPath(L"Q:");
+        EXPECT_EQ(engine->RequestRebuild(nullptr, 0, 1), 0) << "refused as \"rebuild running\"";
       };
     }
     recorder.Clear();
@@ -1548,6 +1550,64 @@ TEST_F(WalkedRescan, ADriveThatCannotGoAsideLeavesTheOthersOfTheLoadsRescanAside
   EXPECT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{1000 + 'Z', 5000 + 'Z'})) << "Z: watched by its journal";
   ExpectDefaultOrderComplete();
   ExpectNameCountsExact();
+}
+
+// A rebuild asked for while a load's rescan arms its first watch (the
+// engine is not busy then, so the write level is granted) is refused as
+// "rebuild running", and the refusal changes nothing: the running rescan
+// does not take the asked drive. X:, a journal drive, is not rebuilt in
+// place and keeps its ids, alias and entry.
+TEST_F(WalkedRescan, ARebuildRefusedWhileALoadsRescanArmsItsFirstWatchChangesNothing) {
+  AddUserFields();
+  drives->drives[L'X'] = {3, L"NTFS", {"x.txt", "xdir\\", "xdir\\x2.txt"}};
+  drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+  tracker->folderDrives = {L'Y'};
+  ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+  const auto ids = IdsByPath();
+  ASSERT_EQ(zem_db_SetAlias(api, ids.at("X:\\x.txt"), "xa"), 1);
+  const auto entries = DriveEntries();
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  // Y:'s arming is held until the test has asked for its rebuild.
+  std::mutex m;
+  std::function<void()> arming;
+  std::atomic<bool> armingAsked{false};
+  engine->SetArmingThreadStarter([&](std::function<void()> body) {
+    std::lock_guard<std::mutex> g(m);
+    arming = std::move(body);
+    armingAsked = true;
+  });
+  const size_t walks = drives->Calls().size();
+  // X: resumed, Y: (walked) queued for the load's rescan.
+  const int32_t loaded = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  ASSERT_EQ(loaded, 0);
+  ASSERT_TRUE(WaitUntil([&] { return armingAsked.load(); }));
+  recorder.Clear();
+  const int locked = zem_Lock(api, 0);
+  const int scanned = zem_db_ScanPath(api, R"(["X:\\"])", 1);
+  const int error = zem_GetLastError(api);
+  if (locked) zem_Unlock(api, 0);
+  std::thread armer;
+  {
+    std::lock_guard<std::mutex> g(m);
+    armer = std::thread(std::move(arming));
+  }
+  const bool done = WaitUntil([&] { return recorder.Count(14) == 1 && engine->rebuildThread.Wait(0); });
+  armer.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(scanned, 0);
+  EXPECT_EQ(error, kErrorRebuildRunning);
+  const std::vector<std::string> calls = drives->Calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + std::min(walks, calls.size()), calls.end()),
+            (std::vector<std::string>{"walk Y"}))
+      << "only the load's rescan of Y:";
+  EXPECT_EQ(IdsByPath(), ids);
+  EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+  EXPECT_EQ(DriveEntries(), entries);
+  EXPECT_EQ(engine->ScanPathCount(), 0) << "nothing left queued for a later rescan";
 }
 
 // A share whose server does not answer at the build after a failed load:
