@@ -264,8 +264,8 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   void SetChangeTracker(std::unique_ptr<ChangeTracker> tracker) { syncUpdater_ = std::move(tracker); }
   void SetDriveIndexer(std::unique_ptr<DriveIndexer> indexer) { indexer_ = std::move(indexer); }
   // Starts a rescan's watch-arming thread, detached (null:
-  // zem::StartDetachedThread). It throws std::system_error when no thread can
-  // be started.
+  // zem::StartDetachedThread). It throws (std::system_error, std::bad_alloc)
+  // when no thread can be started.
   void SetArmingThreadStarter(std::function<void(std::function<void()>)> start) { startArming_ = std::move(start); }
   // Installed for every engine of the DLL (InstallEngineServices); an engine
   // made without them watches and walks no drive.

@@ -345,8 +345,9 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     if (startArming_) startArming_(std::move(body));
     else if (!zem::StartDetachedThread(std::move(body)))
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  } catch (const std::system_error&) {
-    // No thread to arm it: walked unwatched, its entry given back at the merge.
+  } catch (...) {
+    // No thread to arm it (or no memory for one): walked unwatched, its
+    // entry given back at the merge.
     armingWatches_.fetch_sub(1);
     answer = kWatchFailed;
     return true;

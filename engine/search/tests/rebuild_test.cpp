@@ -1342,40 +1342,49 @@ TEST_F(WalkedRescan, AnExitAsAWatchIsAboutToBeArmedStartsNoArming) {
   EXPECT_EQ(IdsByPath(), firstIds);
 }
 
-// No thread can be started to arm Y:'s watch (out of resources): Y: is
-// walked unwatched and merged, keeps its entry (journal 0: walked again at
-// the next start), and the exit waits for no arming that never began.
+// No thread can be started to arm Y:'s watch (out of resources, or of
+// memory): Y: is walked unwatched and merged, keeps its entry (journal 0:
+// walked again at the next start), and the exit waits for no arming that
+// never began.
 TEST_F(WalkedRescan, AnArmingThreadThatCannotBeStartedLeavesTheDriveWalkedUnwatched) {
-  WalkThenScript(4, L"NTFS");
-  const auto entries = DriveEntries();
-  engine->SetArmingThreadStarter([](std::function<void()>) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  });
-  const size_t mark = tracker->Calls().size();
-  bool scanned = false;
-  EXPECT_NO_THROW(scanned = RunRebuild({L"Y:"}, 0));
-  EXPECT_TRUE(scanned);
-  EXPECT_EQ(IdsByPath().count("Y:\\new\\n.txt"), 1u) << "merged";
-  EXPECT_EQ(IdsByPath().at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
-  auto unwatched = entries;
-  unwatched["Y:"] = {0, 0};
-  EXPECT_EQ(DriveEntries(), unwatched) << "Y: kept, to be walked again at the next start";
-  const auto calls = tracker->Calls();
-  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), "add Y 0 0"), 0);
-  auto exited = std::make_shared<std::atomic<bool>>(false);
-  rg_WenJianSouSuoLei* e = engine;
-  std::thread exiting([e, exited] {
-    e->Shutdown();
-    exited->store(true);
-  });
-  if (!WaitUntil([&] { return exited->load(); }, 5000)) {
-    // Left running with its engine: the process ends after the test.
-    exiting.detach();
-    rg_Zemlok_API::UnregisterEngine(engine);
-    engine = nullptr;
-    FAIL() << "the exit waits for an arming thread that was never started";
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"no thread", [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+      {"no memory", [] { throw std::bad_alloc(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    WalkThenScript(4, L"NTFS");
+    const auto entries = DriveEntries();
+    engine->SetArmingThreadStarter([&c](std::function<void()>) { c.fail(); });
+    const size_t mark = tracker->Calls().size();
+    bool scanned = false;
+    EXPECT_NO_THROW(scanned = RunRebuild({L"Y:"}, 0));
+    EXPECT_TRUE(scanned);
+    EXPECT_EQ(IdsByPath().count("Y:\\new\\n.txt"), 1u) << "merged";
+    EXPECT_EQ(IdsByPath().at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
+    auto unwatched = entries;
+    unwatched["Y:"] = {0, 0};
+    EXPECT_EQ(DriveEntries(), unwatched) << "Y: kept, to be walked again at the next start";
+    const auto calls = tracker->Calls();
+    EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), "add Y 0 0"), 0);
+    auto exited = std::make_shared<std::atomic<bool>>(false);
+    rg_WenJianSouSuoLei* e = engine;
+    std::thread exiting([e, exited] {
+      e->Shutdown();
+      exited->store(true);
+    });
+    if (!WaitUntil([&] { return exited->load(); }, 5000)) {
+      // Left running with its engine: the process ends after the test.
+      exiting.detach();
+      rg_Zemlok_API::UnregisterEngine(engine);
+      engine = nullptr;
+      FAIL() << "the exit waits for an arming thread that was never started";
+    }
+    exiting.join();
   }
-  exiting.join();
 }
 
 // At a load, a share whose root does not answer (its check waits for the
