@@ -327,7 +327,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t DropQueuedChanges(const char* drive) override {
     return syncUpdater_ ? syncUpdater_->DropQueuedChanges(drive) : 0;
   }
-  void QueueDriveScan(const Text& drive) override { PushScanPath(drive); }
+  int32_t RequestDriveRescan(const Text& drive, Text* errorText) override {
+    return RequestRebuildOf(zem::TextArray{drive}, false, errorText, 0, 1);
+  }
   // ---- IndexingHost ----
   std::atomic<int32_t>& StopScanFlag() override { return stopScanRequested; }
   std::atomic<int32_t>& ExitFlag() override { return exitRequested; }

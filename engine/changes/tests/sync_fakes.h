@@ -195,9 +195,14 @@ class FakeSyncEngine : public SyncEngineHost,
     dropped.push_back(drive);
     return updater ? updater->Queue().RemoveDrive(drive) : 0;
   }
-  void QueueDriveScan(const zem::Text& drive) override {
-    std::lock_guard<std::mutex> g(eventMutex);
-    scanQueue.push_back(zem::Utf16ToUtf8(drive));
+  // Accepted, as the engine: queued with tracking paused.
+  int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText) override {
+    SetRebuildFlag(1);
+    {
+      std::lock_guard<std::mutex> g(eventMutex);
+      scanQueue.push_back(zem::Utf16ToUtf8(drive));
+    }
+    return RequestRebuild(errorText, 0, 1);
   }
   int32_t RequestRebuild(zem::Text*, int32_t, int32_t) override {
     ++rebuilds;

@@ -107,8 +107,10 @@ class DriveRefreshHost {
   virtual void SetRebuildFlag(int32_t on) = 0;
   // Drops the drive's queued changes from the file-sync queue (UTF-8 "D:").
   virtual int32_t DropQueuedChanges(const char* drive) = 0;
-  // Appends a drive to the queue of drives the rebuild scans.
-  virtual void QueueDriveScan(const zem::Text& drive) = 0;
+  // Asks for a rescan of the drive: 1 when accepted (the drive queued,
+  // tracking paused); 0 with errorText leaves the queue and tracking as
+  // they were.
+  virtual int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText) = 0;
   // 1 when a rebuild was started; 0 with errorText otherwise.
   virtual int32_t RequestRebuild(zem::Text* errorText, int32_t waitMode, int32_t async) = 0;
 };
@@ -116,9 +118,10 @@ DriveRefreshHost* FindDriveRefreshHost(const rg_WenJianShuJuKu& db);
 
 // Drops a drive that went away or came back (UTF-8 root "D:") and asks for
 // a rescan when its root still exists. On a thread that already holds the
-// engine lock nothing is removed here: the drive is queued and the rebuild
-// replaces its rows (the thread must never wait for its own lock). 1 when a
-// rescan was started.
+// engine lock nothing is removed here: a rescan of the drive is asked for
+// and its queued changes dropped once it is accepted (the thread must never
+// wait for its own lock); a refused one changes nothing. 1 when a rescan
+// was started.
 int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive);
 
 // 1 when the file system reports attributes for the drive's root ("D:").

@@ -159,21 +159,18 @@ int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive) {
   zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& lock = host->EngineLock();
   zem::Text error;
   if (lock.IsHeld()) {
-    // Never wait for a lock this thread holds: the rebuild replaces the rows.
-    host->SetRebuildFlag(1);
+    // Never wait for a lock this thread holds: the rebuild replaces the
+    // rows. Refused (a rebuild runs), the drive keeps its entry and rows.
+    if (!host->RequestDriveRescan(driveText, &error)) return 0;
     host->DropQueuedChanges(drive);
-    host->QueueDriveScan(driveText);
-    return host->RequestRebuild(&error, 0, 1);
+    return 1;
   }
   if (!lock.WriteLock(0, L"5c7e2f04-3b9a-4d61-8e0f-a2c41d7b9e36")) return 0;
   host->SetRebuildFlag(1);
   host->DropQueuedChanges(drive);
   RemovePath(db, drive, length, 1, 1);
   lock.WriteUnlock();
-  if (DriveRootExists(driveText)) {
-    host->QueueDriveScan(driveText);
-    return host->RequestRebuild(&error, 0, 1);
-  }
+  if (DriveRootExists(driveText)) return host->RequestDriveRescan(driveText, &error);
   host->SetRebuildFlag(0);
   return 0;
 }

@@ -199,6 +199,19 @@ TEST_F(RefreshDriveTest, AThreadHoldingTheReadLockOnlyQueuesTheDrive) {
   engine.lock.ReadUnlock();
 }
 
+// Refused (a rebuild runs): the drive keeps its rows and queued changes,
+// and tracking is not paused (no rebuild would resume it).
+TEST_F(RefreshDriveTest, ARefusedRescanOnALockHoldingThreadChangesNothing) {
+  BuildDrive("Q:");
+  engine.refuseRescan = true;
+  EXPECT_EQ(RefreshDrive(db, "Q:"), 0);
+  EXPECT_EQ(engine.rebuildRequests, 1);
+  EXPECT_EQ(db.FindIdByPath("Q:\\d\\f", 6), 2);
+  EXPECT_EQ(engine.rebuildFlag, 0);
+  EXPECT_TRUE(engine.dropped.empty());
+  EXPECT_TRUE(engine.scanQueue.empty());
+}
+
 TEST_F(RefreshDriveTest, AMissingDriveLosesItsRowsAndNoRescanStarts) {
   BuildDrive("C:");
   BuildDrive("Q:");  // no such drive in the test prefix

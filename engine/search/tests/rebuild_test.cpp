@@ -17,6 +17,7 @@
 #include "engine/changes/sync_updater.h"
 #include "engine/database/orders/default_order.h"
 #include "engine/database/orders/sort_fields.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/changes/drive_entries.h"
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
@@ -1472,28 +1473,41 @@ TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
 
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
-// their answers, the rows their ids, the drive its entry.
-// With Q: queued during Y:'s walk (a watch error's rescan of Q:, whose
-// request is refused as this one runs), the same pass rebuilds Q: in place
-// under new ids: the results are sorted and queried again over them.
+// their answers, the rows their ids, the drive its entry. A watch error's
+// rescan of Q: meanwhile (asked for under the write lock, as the change
+// tracker does) is refused as this one runs and changes nothing either:
+// Q: is not rebuilt in place, and tracking is not left paused when the
+// refusal comes after the rescan resumed it.
 TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
-  for (const bool qQueued : {false, true}) {
-    SCOPED_TRACE(qQueued ? "Q: queued during the walk" : "nothing else");
+  enum class Q { kNone, kAtTheArm, kAfterTheResume };
+  for (const Q q : {Q::kNone, Q::kAtTheArm, Q::kAfterTheResume}) {
+    SCOPED_TRACE(q == Q::kNone ? "nothing else" : q == Q::kAtTheArm ? "Q: refused at Y:'s arm" : "Q: refused late");
     Renew();
     WalkThenScript(4, L"NTFS");
     drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
     drives->drives[L'Y'].rootUnlisted = true;
+    drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
     LoggingResult *bySize = nullptr, *query = nullptr;
     ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
     const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
-    if (qQueued) {
-      drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
-      tracker->beforeAnswer = [this](wchar_t letter) {
-        if (letter != L'Y') return;
-        engine->PushScanPath(L"Q:");
-        EXPECT_EQ(engine->RequestRebuild(nullptr, 0, 1), 0) << "refused as \"rebuild running\"";
+    const auto entries = DriveEntries();
+    std::atomic<int> refusals{0}, accepted{0};
+    auto refreshQ = [this, &refusals, &accepted] {
+      engine->lock.WriteLock();
+      (rg_Zemlok_ShuJuKu::RefreshDrive(engine->database, "Q:") == 0 ? refusals : accepted)++;
+      engine->lock.WriteUnlock();
+    };
+    std::atomic<bool> lateDone{false};
+    if (q == Q::kAtTheArm)
+      tracker->beforeAnswer = [refreshQ](wchar_t letter) {
+        if (letter == L'Y') refreshQ();
       };
-    }
+    if (q == Q::kAfterTheResume)
+      tracker->afterPause = [this, refreshQ, &lateDone](int32_t on) {
+        // The rescan's last resume, on its thread (the only one here).
+        if (on == 0 && engine->rebuildThread.threadId() == zem::CurrentThreadId() && !lateDone.exchange(true))
+          refreshQ();
+      };
     recorder.Clear();
     // On the rebuild thread, as the load's rescan.
     engine->PushScanPath(L"Y:");
@@ -1501,27 +1515,19 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }))
         << "the rescan is done";
     tracker->beforeAnswer = nullptr;
+    tracker->afterPause = nullptr;
+    EXPECT_EQ(refusals.load(), q == Q::kNone ? 0 : 1) << "refused as \"rebuild running\"";
+    EXPECT_EQ(accepted.load(), 0);
     ASSERT_TRUE(Answered(bySize) && Answered(query));
     EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
     EXPECT_FALSE(bySize->SortAscending());
-    EXPECT_EQ(DriveEntries().count("Y:"), 1u);
     EXPECT_EQ(recorder.Count(5), 1);
-    const auto ids = IdsByPath();
-    if (!qQueued) {
-      EXPECT_EQ(bySize->Ids(), sizeIds);
-      EXPECT_EQ(query->Ids(), queryIds);
-      EXPECT_EQ(ids, firstIds);
-      continue;
-    }
-    ASSERT_TRUE(ids.count("Q:\\keep-q.txt")) << "Q: rebuilt";
-    EXPECT_NE(ids.at("Q:\\q.txt"), firstIds.at("Q:\\q.txt"));
-    const std::vector<int32_t> sorted = bySize->Ids();
-    std::set<int32_t> shown(sorted.begin(), sorted.end()), live;
-    for (const auto& [path, id] : ids) live.insert(id);
-    EXPECT_EQ(shown, live) << "every row, by its id now";
-    std::vector<int32_t> found = query->Ids();
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<int32_t>{ids.at("Y:\\keep.txt"), ids.at("Q:\\keep-q.txt")}));
+    EXPECT_EQ(bySize->Ids(), sizeIds);
+    EXPECT_EQ(query->Ids(), queryIds);
+    EXPECT_EQ(IdsByPath(), firstIds) << "Q: not rebuilt in place";
+    EXPECT_EQ(DriveEntries(), entries);
+    EXPECT_EQ(tracker->paused.load(), 0) << "tracking resumed";
+    EXPECT_EQ(engine->ScanPathCount(), 0) << "nothing left queued";
   }
 }
 
