@@ -491,6 +491,10 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     // answering) keeps its entry and rows as they are: the next start that
     // finds it walks or resumes it.
     if (!IsIndexableDriveType(type)) continue;
+    // A share with rows is not rebuilt in place by a rescan (it reaches here
+    // only when it could not go aside): a server that is down would cost
+    // its rows and entry before its walk fails.
+    if (!full && type == kDriveRemote && FindDriveRoot(database, letter) >= 0) continue;
     const bool hadEntry = HasDriveEntry(database, drive);
     // A share's root is not checked here: a server that does not answer
     // would hold the write lock, and a stop, for the network time-out.

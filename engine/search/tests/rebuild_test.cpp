@@ -1531,6 +1531,31 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
   }
 }
 
+// A share with rows reaching the in-place pass of a rescan (queued after
+// the walks aside, as when its read lock could not be had) whose server is
+// down keeps its rows, ids included, and its entry as saved.
+TEST_F(WalkedRescan, AShareWithRowsIsNotRebuiltInPlaceByARescan) {
+  tracker->folderDrives = {L'Y'};
+  WalkThenScript(4, L"NTFS");
+  const auto entries = DriveEntries();
+  drives->drives[L'Y'].fail = true;
+  bool pushed = false;
+  drives->afterRows = [&pushed](rg_WenJianSouSuoLei& e, wchar_t letter) {
+    if (letter == L'Q' && !pushed) e.PushScanPath(L"Y:");
+    pushed = true;
+  };
+  const size_t mark = drives->Calls().size();
+  ASSERT_TRUE(RunRebuild({L"Q:"}, 0));
+  drives->afterRows = nullptr;
+  ASSERT_TRUE(pushed);
+  const auto calls = drives->Calls();
+  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), std::string("walk Y")), 0);
+  const auto ids = IdsByPath();
+  for (const auto& [path, id] : firstIds)
+    if (path.rfind("Y:", 0) == 0) EXPECT_EQ(ids.count(path) ? ids.at(path) : -1, id) << path;
+  EXPECT_EQ(DriveEntries().at("Y:"), entries.at("Y:"));
+}
+
 // A drive of the load's rescan that cannot be walked aside (Z:, recorded
 // FAT32 and walked, is an NTFS disk now) is rebuilt in place after the
 // others merge: X:, whose journal could not be resumed, is still read aside
