@@ -5,6 +5,7 @@
 
 #include "engine/search/engine_threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -343,12 +344,14 @@ int32_t rg_WenJianSouSuoLei::RequestRebuildOf(const zem::TextArray& paths, bool 
   if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
     return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
   zem::TextArray before;
+  size_t addedAt = 0;
   const int32_t stopBefore = stopScanRequested.load();
   if (replace || !paths.empty()) {
     {
       std::lock_guard<std::mutex> g(scanQueueMutex);
       before = scanPathQueue;
       if (replace) scanPathQueue.clear();
+      addedAt = scanPathQueue.size();
       scanPathQueue.insert(scanPathQueue.end(), paths.begin(), paths.end());
     }
     stopScanRequested.store(0);
@@ -359,12 +362,20 @@ int32_t rg_WenJianSouSuoLei::RequestRebuildOf(const zem::TextArray& paths, bool 
     request.unlock();
     return ThreadMain(rebuildThread, int64_t(reinterpret_cast<intptr_t>(this))) == 1 ? 1 : 0;
   }
-  if (!rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
+  const std::function<bool()> start = [this] {
+    return rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)));
+  };
+  if (!(startRebuild_ ? startRebuild_(start) : start())) {
     PauseTracking(0);
     if (replace || !paths.empty()) {
       {
+        // Only this request's paths go: one pushed meanwhile stays queued.
         std::lock_guard<std::mutex> g(scanQueueMutex);
-        scanPathQueue = before;
+        const size_t from = std::min(scanPathQueue.size(), addedAt);
+        const size_t to = std::min(scanPathQueue.size(), addedAt + paths.size());
+        zem::TextArray queue = replace ? before : zem::TextArray(scanPathQueue.begin(), scanPathQueue.begin() + from);
+        queue.insert(queue.end(), scanPathQueue.begin() + to, scanPathQueue.end());
+        scanPathQueue = std::move(queue);
       }
       stopScanRequested.store(stopBefore);
     }

@@ -267,6 +267,12 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // zem::StartDetachedThread). It throws (std::system_error, std::bad_alloc)
   // when no thread can be started.
   void SetArmingThreadStarter(std::function<void(std::function<void()>)> start) { startArming_ = std::move(start); }
+  // Starts the rebuild thread of an accepted request, under the request's
+  // mutex, by calling start (null: start is called); false stands for a
+  // thread that could not be created.
+  void SetRebuildThreadStarter(std::function<bool(const std::function<bool()>& start)> starter) {
+    startRebuild_ = std::move(starter);
+  }
   // Installed for every engine of the DLL (InstallEngineServices); an engine
   // made without them watches and walks no drive.
   ChangeTracker& Tracker() { return *syncUpdater_; }
@@ -482,6 +488,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe* driveProbe_ = nullptr;
   std::function<EngineResult*()> resultFactory_;
   std::function<void(std::function<void()>)> startArming_;
+  std::function<bool(const std::function<bool()>&)> startRebuild_;
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;
   std::unique_ptr<DriveIndexer> indexer_;

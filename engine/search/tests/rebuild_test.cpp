@@ -335,6 +335,29 @@ TEST_F(Rebuild, RequestRefusals) {
   ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
 }
 
+// A rebuild thread that cannot be created takes back only the paths its
+// request queued (replacing the queue or not): one pushed meanwhile stays,
+// so the next request does not fall back to every drive.
+TEST_F(Rebuild, AFailedThreadStartTakesBackOnlyItsOwnPaths) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replacing the queue" : "added to it");
+    engine->ClearScanPaths();
+    engine->PushScanPath(L"A:");
+    engine->SetRebuildThreadStarter([this](const std::function<bool()>&) {
+      engine->PushScanPath(L"M:");
+      return false;
+    });
+    Text error;
+    EXPECT_EQ(engine->RequestRebuildOf({L"X:", L"Z:"}, replace, &error, 0, 1), 0);
+    engine->SetRebuildThreadStarter(nullptr);
+    EXPECT_EQ(engine->LastError(), kErrorThreadStart);
+    std::vector<Text> queued;
+    for (Text path; engine->PopScanPath(path);) queued.push_back(path);
+    EXPECT_EQ(queued, (std::vector<Text>{L"A:", L"M:"}));
+    EXPECT_EQ(tracker->Paused(), 0);
+  }
+}
+
 TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) {
   ScriptRunner* runner = InstallScriptRunner(*engine);
   ASSERT_TRUE(engine->StartSearchThread());
