@@ -176,6 +176,9 @@ bool rg_WenJianSouSuoLei::StartSearchThread() {
 void rg_WenJianSouSuoLei::Shutdown() {
   ZEM_FUNCTION_TAG(L"{E4B7C1D8-3A95-4F26-B0E7-6C2D9A1F3E58}");
   exitRequested.store(1);
+  // A rebuild request under way either launches its thread before this
+  // (stopped below) or sees the flag and is refused.
+  { std::lock_guard<std::mutex> g(rebuildRequestMutex); }
   // A load finishing now would start tracking again after it was stopped.
   WaitForZero(pendingLoadCount, 60000);
   // An arming left by a stopped rescan still calls the change tracker.
@@ -339,6 +342,9 @@ int32_t rg_WenJianSouSuoLei::RequestRebuildOf(const zem::TextArray& paths, bool 
   };
   // Two requests at once: the second finds the first one's thread launched.
   std::unique_lock<std::mutex> request(rebuildRequestMutex);
+  // Shutdown passes this mutex after setting the flag: a rebuild either
+  // started before it (and is stopped by it) or is refused here.
+  if (exitRequested.load() != 0) return fail(L"正在退出!", kErrorExiting);
   if (ThreadLaunched(rebuildThread))
     return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
   if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))

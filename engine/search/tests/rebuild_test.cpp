@@ -358,6 +358,36 @@ TEST_F(Rebuild, AFailedThreadStartTakesBackOnlyItsOwnPaths) {
   }
 }
 
+// An exit begun while a request is starting its thread: the exit waits for
+// that request, so it stops the rescan it let start and ends after it; a
+// request once the exit began is refused.
+TEST_F(Rebuild, AnExitDuringARebuildRequestIsSeen) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  std::thread exiting;
+  std::atomic<bool> exited{false}, exitedBeforeStart{false};
+  engine->SetRebuildThreadStarter([&](const std::function<bool()>& start) {
+    exiting = std::thread([&] {
+      engine->Shutdown();
+      exited = true;
+    });
+    WaitUntil([&] { return engine->exitRequested.load() == 1; });
+    // Waits for this request (its mutex): not ended meanwhile.
+    exitedBeforeStart = WaitUntil([&] { return exited.load(); }, 200);
+    return start();
+  });
+  engine->PushScanPath(L"T:");
+  Text error;
+  EXPECT_EQ(engine->RequestRebuild(&error, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return exited.load(); }, 5000));
+  exiting.join();
+  engine->SetRebuildThreadStarter(nullptr);
+  EXPECT_FALSE(exitedBeforeStart.load()) << "the exit ended before the rescan it let start";
+  EXPECT_TRUE(engine->rebuildThread.Wait(0));
+  EXPECT_EQ(engine->RequestRebuild(&error, 0, 1), 0);
+  EXPECT_EQ(engine->LastError(), kErrorExiting);
+  EXPECT_TRUE(engine->rebuildThread.Wait(0)) << "no rescan after the exit";
+}
+
 TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) {
   ScriptRunner* runner = InstallScriptRunner(*engine);
   ASSERT_TRUE(engine->StartSearchThread());
