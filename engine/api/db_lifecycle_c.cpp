@@ -252,12 +252,22 @@ ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOr
     };
     zem::dbfile::IndexFileEnv env;
     bool took = false;
+    // A drive walked aside is saved with the entry it had before its walk:
+    // its rows are those of then until the merge.
+    std::vector<Engine::SavedDriveEntry> putBack;
+    bool swapped = false;
     env.lockWrite = [&] {
-      if (e.lock.WriteDepth() > 0) return true;
-      took = e.lock.WriteLock(0, L"zem_db_Save", zem::LockPriority::Priority) != 0;
-      return took;
+      if (e.lock.WriteDepth() == 0) {
+        took = e.lock.WriteLock(0, L"zem_db_Save", zem::LockPriority::Priority) != 0;
+        if (!took) return false;
+      }
+      putBack = e.PutSavedEntriesOfDrivesAside();
+      swapped = true;
+      return true;
     };
     env.unlockWrite = [&] {
+      if (swapped) e.PutBackDriveEntries(putBack);
+      swapped = false;
       if (took) e.lock.WriteUnlock();
       took = false;
     };
@@ -265,6 +275,7 @@ ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOr
     env.setEngineState = [&](int s) { e.state.store(s == kStateSaving ? kStateSaving : before); };
     int lastError = 0;
     const int ok = zem::dbfile::SaveToFile(tables, path, env, &lastError);
+    if (swapped) e.PutBackDriveEntries(putBack);
     if (took) e.lock.WriteUnlock();
     if (e.state.load() == kStateSaving) e.state.store(before);
     if (!ok) {

@@ -270,6 +270,17 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // Starts the rebuild thread of an accepted request, under the request's
   // mutex, by calling start (null: start is called); false stands for a
   // thread that could not be created.
+  // A drive's entry as a save writes it (had: the drive has one).
+  struct SavedDriveEntry {
+    wchar_t letter = 0;
+    bool had = false;
+    int64_t journal = 0, usn = 0;
+  };
+  // Under the write level: the entries drives walked aside had before their
+  // walk put in place of the ones they have meanwhile, for a save; returns
+  // what PutBackDriveEntries puts back after it.
+  std::vector<SavedDriveEntry> PutSavedEntriesOfDrivesAside();
+  void PutBackDriveEntries(const std::vector<SavedDriveEntry>& entries);
   void SetRebuildThreadStarter(std::function<bool(const std::function<bool()>& start)> starter) {
     startRebuild_ = std::move(starter);
   }
@@ -457,6 +468,11 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // Journal drives the load could not resume (bit 0 A:): their rescan
   // enumerates them aside, their rows kept meanwhile.
   std::atomic<uint32_t> enumerateAside_{0};
+  // The saved entries of the drives walked aside now (taken at their walk's
+  // start, forgotten once merged or given back).
+  std::mutex asideEntriesMutex_;
+  std::vector<SavedDriveEntry> asideEntries_;
+  void ForgetAsideEntry(wchar_t letter);
   // Arming threads not ended yet (they call the change tracker).
   std::atomic<int32_t> armingWatches_{0};
   // Under the write level, with names the map of the live name store.

@@ -248,6 +248,11 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     drive->savedJournal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, entry);
     drive->savedUsn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, entry);
     drive->hadEntry = rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry) == 1;
+    {
+      // What a save meanwhile writes for the drive.
+      std::lock_guard<std::mutex> g(asideEntriesMutex_);
+      asideEntries_.push_back({letter, drive->hadEntry, drive->savedJournal, drive->savedUsn});
+    }
     if (answer == kWatchStarted) {
       drive->watched = true;
       rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
@@ -365,7 +370,44 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
   return true;
 }
 
+void rg_WenJianSouSuoLei::ForgetAsideEntry(wchar_t letter) {
+  std::lock_guard<std::mutex> g(asideEntriesMutex_);
+  asideEntries_.erase(std::remove_if(asideEntries_.begin(), asideEntries_.end(),
+                                     [letter](const SavedDriveEntry& e) { return e.letter == letter; }),
+                      asideEntries_.end());
+}
+
+std::vector<rg_WenJianSouSuoLei::SavedDriveEntry> rg_WenJianSouSuoLei::PutSavedEntriesOfDrivesAside() {
+  std::vector<SavedDriveEntry> now;
+  std::lock_guard<std::mutex> g(asideEntriesMutex_);
+  for (const SavedDriveEntry& saved : asideEntries_) {
+    const Text entry = Text(1, saved.letter) + L":";
+    SavedDriveEntry current{saved.letter, HasDriveEntry(database, entry)};
+    if (current.had) {
+      current.journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, entry);
+      current.usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, entry);
+    }
+    now.push_back(current);
+  }
+  PutBackDriveEntries(asideEntries_);
+  return now;
+}
+
+void rg_WenJianSouSuoLei::PutBackDriveEntries(const std::vector<SavedDriveEntry>& entries) {
+  for (const SavedDriveEntry& e : entries) {
+    const Text entry = Text(1, e.letter) + L":";
+    if (!e.had) {
+      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry);
+      continue;
+    }
+    rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
+    rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, e.journal);
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, e.usn);
+  }
+}
+
 void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
+  ForgetAsideEntry(drive.letter);
   if (!drive.hadEntry && !drive.watched) return;
   if (!lock.WriteLock(0, L"9A2F6C14-7D3B-4E80-B5C1-0E8D4F2A6B97", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent))
@@ -375,6 +417,7 @@ void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
 }
 
 void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive, bool merged) {
+  ForgetAsideEntry(drive.letter);
   if (!drive.hadEntry && !drive.watched) return;
   // Not merged, the rows are as saved and so is the entry (a journal
   // drive's journal and position). Merged unwatched, a walked drive gets
@@ -412,6 +455,7 @@ void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
       zem::AddTimingRuns(database.scanTimingTable, int32_t(i), walkSteps[i].totalNs, walkSteps[i].calls);
   // Merged but not watched: walked or resumed again at the next start.
   if (!drive.watched) GiveBackDriveEntry(drive, true);
+  ForgetAsideEntry(drive.letter);
   drive.rows.reset();
   drive.tables.reset();
   drive.match = RescanMatch();

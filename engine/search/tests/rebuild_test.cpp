@@ -1337,6 +1337,38 @@ TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition
   }
 }
 
+// A save while a journal drive is read aside (a plug-in's, a timer's)
+// writes the entry the drive had before its reading: the file's next load
+// resumes it from its saved position, not from the new watch's, whose
+// changes until the merge its saved rows lack.
+TEST_F(WalkedRescan, ASaveDuringAWalkAsideWritesTheDrivesSavedEntry) {
+  ASSERT_NO_FATAL_FAILURE(WalkXAndY());
+  const auto saved = DriveEntries().at("X:");
+  const Text path = TempIndexPath(L"tolvar-engine-save-during-walk.db");
+  std::atomic<int> savedMid{-1};
+  std::atomic<bool> once{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+    if (letter != L'X' || once.exchange(true)) return;
+    std::thread saver([&] { savedMid = zem_db_Save(api, zem::Utf16ToUtf8(path).c_str()); });
+    saver.join();
+  };
+  ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  drives->afterRows = nullptr;
+  ASSERT_EQ(savedMid.load(), 1);
+  EXPECT_NE(DriveEntries().at("X:"), saved) << "merged, watched from the reading's position";
+  tracker->resumeAnswers.clear();
+  const size_t mark = tracker->Calls().size();
+  const int32_t loaded = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  ASSERT_EQ(loaded, 0);
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  const auto calls = tracker->Calls();
+  const std::string resume = "add X " + std::to_string(saved.first) + " " + std::to_string(saved.second);
+  EXPECT_NE(std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), resume), calls.end())
+      << "resumed from the saved position: " << resume;
+}
+
 // A walk merged while its watch could not be armed: the rows are new but
 // not watched, so the drive keeps the entry it had, to be walked (Y:) or
 // resumed from its saved position (X:, read aside) at the next start;
