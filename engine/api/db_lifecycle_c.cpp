@@ -2,6 +2,7 @@
 // the index file, timing texts, meta entries, path removal and memory.
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -273,11 +274,20 @@ ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOr
     };
     const int32_t before = e.state.load();
     env.setEngineState = [&](int s) { e.state.store(s == kStateSaving ? kStateSaving : before); };
+    // Also when the save throws: the live entries back, the lock given back.
+    struct GiveBack {
+      std::function<void()> run;
+      ~GiveBack() { run(); }
+    } giveBack{[&] {
+      if (swapped) e.PutBackDriveEntries(putBack);
+      swapped = false;
+      if (took) e.lock.WriteUnlock();
+      took = false;
+      if (e.state.load() == kStateSaving) e.state.store(before);
+    }};
     int lastError = 0;
     const int ok = zem::dbfile::SaveToFile(tables, path, env, &lastError);
-    if (swapped) e.PutBackDriveEntries(putBack);
-    if (took) e.lock.WriteUnlock();
-    if (e.state.load() == kStateSaving) e.state.store(before);
+    giveBack.run();
     if (!ok) {
       e.SetLastError(33);
       return 0;

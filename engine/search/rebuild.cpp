@@ -407,8 +407,13 @@ void rg_WenJianSouSuoLei::PutBackDriveEntries(const std::vector<SavedDriveEntry>
 }
 
 void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
-  ForgetAsideEntry(drive.letter);
-  if (!drive.hadEntry && !drive.watched) return;
+  // No entry before and none now: a save meanwhile writes the same.
+  if (!drive.hadEntry && !drive.watched) {
+    ForgetAsideEntry(drive.letter);
+    return;
+  }
+  // Until the entry is back, a save writes the saved one (and still does
+  // when the lock is refused).
   if (!lock.WriteLock(0, L"9A2F6C14-7D3B-4E80-B5C1-0E8D4F2A6B97", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent))
     return;
@@ -417,8 +422,10 @@ void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
 }
 
 void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive, bool merged) {
-  ForgetAsideEntry(drive.letter);
-  if (!drive.hadEntry && !drive.watched) return;
+  if (!drive.hadEntry && !drive.watched) {
+    ForgetAsideEntry(drive.letter);
+    return;
+  }
   // Not merged, the rows are as saved and so is the entry (a journal
   // drive's journal and position). Merged unwatched, a walked drive gets
   // journal 0 (walked again at the next start); one read from its volume
@@ -435,6 +442,8 @@ void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive, bool merg
     syncUpdater_->RemovePath(drive.letter);
     syncUpdater_->DropQueuedChanges(zem::Utf16ToUtf8(entry).c_str());
   }
+  // The entry is back: a save writes it as it is now.
+  ForgetAsideEntry(drive.letter);
 }
 
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,

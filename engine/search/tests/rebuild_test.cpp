@@ -1369,6 +1369,81 @@ TEST_F(WalkedRescan, ASaveDuringAWalkAsideWritesTheDrivesSavedEntry) {
       << "resumed from the saved position: " << resume;
 }
 
+// A save that gets the write lock just before an unmerged walk gives its
+// entry back (the walk failed: the drive went away) writes the entry the
+// drive had before its walk, not the one it has meanwhile: none for Y:
+// (its watch not armed), the new watch's position for X: (read aside).
+TEST_F(WalkedRescan, ASaveQueuedBeforeTheGiveBackOfAFailedWalkWritesTheSavedEntry) {
+  struct Case {
+    const char* name;
+    wchar_t letter;
+    bool readAside;
+  };
+  const Case cases[] = {
+      {"Y: walked, not watched", L'Y', false},
+      {"X: read aside, watched", L'X', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(WalkXAndY());
+    const std::string entry = std::string(1, char(c.letter)) + ":";
+    const auto saved = DriveEntries().at(entry);
+    const Text path = TempIndexPath(L"tolvar-engine-save-before-give-back.db");
+    drives->drives[c.letter].fail = true;
+    if (!c.readAside) tracker->answers[c.letter] = kWatchFailed;
+    std::atomic<int> savedMid{-1};
+    std::atomic<bool> once{false}, held{false}, queued{false};
+    std::thread saver;
+    struct JoinAtEnd {
+      std::thread& t;
+      ~JoinAtEnd() {
+        if (t.joinable()) t.join();
+      }
+    } joinAtEnd{saver};
+    // The saver holds the write lock from the end of the walk; the walk's
+    // give-back then waits for it, and the save comes first.
+    drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+      if (letter != c.letter || once.exchange(true)) return;
+      saver = std::thread([&] {
+        engine->lock.WriteLock();
+        held = true;
+        queued = WaitUntil([&] { return engine->lock.writersWaiting() > 0; }, 5000);
+        savedMid = zem_db_Save(api, zem::Utf16ToUtf8(path).c_str());
+        engine->lock.WriteUnlock();
+      });
+      WaitUntil([&] { return held.load(); });
+    };
+    if (c.readAside) {
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(c.letter));
+    } else {
+      engine->PushScanPath(L"Y:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return once.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+    if (saver.joinable()) saver.join();
+    drives->afterRows = nullptr;
+    EXPECT_TRUE(queued.load()) << "the give-back waited for the save";
+    ASSERT_EQ(savedMid.load(), 1);
+    EXPECT_EQ(DriveEntries().at(entry), saved) << "given back";
+    rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu back;
+    zem::dbfile::DatabaseIndexTables tables(back);
+    Text text;
+    const int loaded = zem::dbfile::LoadFromFile(tables, path, zem::dbfile::IndexFileEnv(), &text);
+    _wremove(path.c_str());
+    ASSERT_EQ(loaded, zem::dbfile::kLoadOk) << zem::Utf16ToUtf8(text);
+    const zem::TextArray letters = rg_Zemlok_ShuJuKu::GetDriveLetters(back);
+    const Text wide = zem::Utf8ToUtf16(entry);
+    if (std::find(letters.begin(), letters.end(), wide) == letters.end()) {
+      ADD_FAILURE() << "the file holds no entry for " << entry;
+      continue;
+    }
+    EXPECT_EQ(std::make_pair(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(back, wide),
+                             rg_Zemlok_ShuJuKu::GetDriveUsnNumber(back, wide)),
+              saved);
+  }
+}
+
 // A walk merged while its watch could not be armed: the rows are new but
 // not watched, so the drive keeps the entry it had, to be walked (Y:) or
 // resumed from its saved position (X:, read aside) at the next start;
