@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/changes/sync_updater.h"
 #include "engine/changes/testing/scripted_usn_journal.h"
@@ -76,12 +77,20 @@ class WatchedFolderDrive : public ::testing::Test {
     engine->lock.WriteUnlock();
     ASSERT_EQ(engine->Tracker().AddPath(L'W', 0, 0), L"成功");
     ASSERT_TRUE(engine->Tracker().Start());
-    // The watch is armed once a file made now reaches the table.
+    // The watch is armed once a file made now reaches the table. Any probe
+    // so far counts: the sync thread applies a change only at its next wake
+    // (about once a second), by when later probes have been written.
     bool armed = false;
+    std::vector<std::string> probes;
     for (int i = 0; i < 100 && !armed; ++i) {
       const std::wstring probeFile = L"W:\\armed-" + std::to_wstring(i) + L".txt";
       WriteText(probeFile, "x");
-      armed = WaitUntil([&] { return Id(zem::Utf16ToUtf8(probeFile)) >= 0; }, 200);
+      probes.push_back(zem::Utf16ToUtf8(probeFile));
+      armed = WaitUntil([&] {
+        for (const std::string& p : probes)
+          if (Id(p) >= 0) return true;
+        return false;
+      }, 200);
     }
     ASSERT_TRUE(armed) << "the directory watcher never reported a change on W:";
   }
