@@ -267,9 +267,6 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // zem::StartDetachedThread). It throws (std::system_error, std::bad_alloc)
   // when no thread can be started.
   void SetArmingThreadStarter(std::function<void(std::function<void()>)> start) { startArming_ = std::move(start); }
-  // Starts the rebuild thread of an accepted request, under the request's
-  // mutex, by calling start (null: start is called); false stands for a
-  // thread that could not be created.
   // A drive's entry as a save writes it (had: the drive has one).
   struct SavedDriveEntry {
     wchar_t letter = 0;
@@ -281,6 +278,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // what PutBackDriveEntries puts back after it.
   std::vector<SavedDriveEntry> PutSavedEntriesOfDrivesAside();
   void PutBackDriveEntries(const std::vector<SavedDriveEntry>& entries);
+  // Starts the rebuild thread of an accepted request, under the request's
+  // mutex, by calling start (null: start is called); false stands for a
+  // thread that could not be created.
   void SetRebuildThreadStarter(std::function<bool(const std::function<bool()>& start)> starter) {
     startRebuild_ = std::move(starter);
   }

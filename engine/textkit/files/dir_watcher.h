@@ -152,6 +152,8 @@ class rg_w_WenJianJianShiLei {
   int AddDirectory(const Text& path, int directories);
   // Removes the first entry whose path equals path exactly: its read is
   // cancelled and waited for before its blocks are freed. 1, or 0 if none.
+  // A loss the watch thread took before the removal may still be delivered
+  // after this returns.
   int RemoveDirectory(const Text& path);
   // Starts the watch thread: 1, or 0 when not stopped (or no thread).
   int Start();

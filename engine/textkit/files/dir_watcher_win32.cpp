@@ -28,8 +28,6 @@ constexpr int kCancelWaitMs = 5000;
 HANDLE AsHandle(uint64_t h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)); }
 OVERLAPPED* RequestOf(const rg__JianShiMuLuXinXi& e) { return static_cast<OVERLAPPED*>(e.requestBlock); }
 
-// Cancels an outstanding read and waits until the system has ended it.
-// True when no read is running any more.
 // What a loss is delivered with once the entry lock is given back: the
 // entry itself may be removed meanwhile.
 rg__JianShiMuLuXinXi LostEntryOf(const rg__JianShiMuLuXinXi& e) {
@@ -40,6 +38,8 @@ rg__JianShiMuLuXinXi LostEntryOf(const rg__JianShiMuLuXinXi& e) {
   return lost;
 }
 
+// Cancels an outstanding read and waits until the system has ended it.
+// True when no read is running any more.
 bool CancelAndWait(rg__JianShiMuLuXinXi& e) {
   if (!e.readPending || !e.requestBlock) return true;
   OVERLAPPED* request = RequestOf(e);
