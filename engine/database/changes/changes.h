@@ -116,12 +116,11 @@ class DriveRefreshHost {
 };
 DriveRefreshHost* FindDriveRefreshHost(const rg_WenJianShuJuKu& db);
 
-// Drops a drive that went away or came back (UTF-8 root "D:") and asks for
-// a rescan when its root still exists. On a thread that already holds the
-// engine lock nothing is removed here: a rescan of the drive is asked for
-// and its queued changes dropped once it is accepted (the thread must never
-// wait for its own lock); a refused one changes nothing. 1 when a rescan
-// was started.
+// Asks for a rescan of a drive whose changes were lost (UTF-8 root "D:"):
+// nothing is removed here, its queued changes are dropped once the rescan
+// is accepted, and a refused one changes nothing. A thread that holds no
+// engine lock level takes the write level for it; one that holds a level
+// never waits for it. 1 when a rescan was started.
 int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive);
 
 // 1 when the file system reports attributes for the drive's root ("D:").
