@@ -344,8 +344,11 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t DropQueuedChanges(const char* drive) override {
     return syncUpdater_ ? syncUpdater_->DropQueuedChanges(drive) : 0;
   }
-  int32_t RequestDriveRescan(const Text& drive, Text* errorText) override {
-    return RequestRebuildOf(zem::TextArray{drive}, false, errorText, 0, 1);
+  int32_t RequestDriveRescan(const Text& drive, Text* errorText, int32_t* errorCode) override {
+    const int32_t accepted = RequestRebuildOf(zem::TextArray{drive}, false, errorText, 0, 1);
+    // The last error is this thread's.
+    if (!accepted && errorCode) *errorCode = LastError();
+    return accepted;
   }
   // ---- IndexingHost ----
   std::atomic<int32_t>& StopScanFlag() override { return stopScanRequested; }

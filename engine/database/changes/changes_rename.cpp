@@ -149,8 +149,9 @@ DriveRefreshHost* FindDriveRefreshHost(const rg_WenJianShuJuKu& db) {
   return owner ? dynamic_cast<DriveRefreshHost*>(owner) : nullptr;
 }
 
-int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive) {
+int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive, int32_t* refusalCode) {
   ZEM_FUNCTION_TAG(kFnRefreshDrive);
+  if (refusalCode) *refusalCode = 0;
   if (!drive || !*drive) return 0;
   DriveRefreshHost* host = FindDriveRefreshHost(db);
   if (!host) return 0;
@@ -165,7 +166,7 @@ int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive) {
   // The rescan replaces the rows (or keeps them when the drive cannot be
   // read). Refused (a rebuild runs), the drive keeps its entry, rows and
   // queued changes.
-  const bool accepted = host->RequestDriveRescan(driveText, &error) != 0;
+  const bool accepted = host->RequestDriveRescan(driveText, &error, refusalCode) != 0;
   if (accepted) host->DropQueuedChanges(drive);
   if (take) lock.WriteUnlock();
   return accepted ? 1 : 0;

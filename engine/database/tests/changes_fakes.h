@@ -156,10 +156,11 @@ class FakeEngine : public DatabaseOwner, public ResultListHost, public DriveRefr
     dropped.push_back(drive);
     return 0;
   }
-  int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText) override {
+  int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText, int32_t* errorCode) override {
     if (refuseRescan) {
       ++rebuildRequests;
       if (errorText) *errorText = L"refused";
+      if (errorCode) *errorCode = 50;
       return 0;
     }
     // The engine pauses tracking for an accepted rescan.

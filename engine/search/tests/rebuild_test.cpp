@@ -1651,10 +1651,12 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
     const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
     const auto entries = DriveEntries();
-    std::atomic<int> refusals{0}, accepted{0};
-    auto refreshQ = [this, &refusals, &accepted] {
+    std::atomic<int> refusals{0}, accepted{0}, refusalCode{0};
+    auto refreshQ = [this, &refusals, &accepted, &refusalCode] {
       engine->lock.WriteLock();
-      (rg_Zemlok_ShuJuKu::RefreshDrive(engine->database, "Q:") == 0 ? refusals : accepted)++;
+      int32_t code = 0;
+      (rg_Zemlok_ShuJuKu::RefreshDrive(engine->database, "Q:", &code) == 0 ? refusals : accepted)++;
+      refusalCode = code;
       engine->lock.WriteUnlock();
     };
     std::atomic<bool> lateDone{false};
@@ -1677,6 +1679,7 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
     tracker->beforeAnswer = nullptr;
     tracker->afterPause = nullptr;
     EXPECT_EQ(refusals.load(), q == Q::kNone ? 0 : 1) << "refused as \"rebuild running\"";
+    EXPECT_EQ(refusalCode.load(), q == Q::kNone ? 0 : 50) << "the reason passed on";
     EXPECT_EQ(accepted.load(), 0);
     ASSERT_TRUE(Answered(bySize) && Answered(query));
     EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
