@@ -3,6 +3,8 @@
 // which also starts it) calls into this file, never the other way round.
 #include "engine/changes/sync_updater.h"
 
+#include <algorithm>
+
 #include "engine/changes/sync_timing.h"
 #include "engine/changes/thread_exit.h"
 #include "engine/database/changes/changes.h"
@@ -299,6 +301,8 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
   attributes_->CloseAll();
   // The next run (a load of another index) reports its absent drives again.
   removedDrives_.store(0);
+  // Another index may be loaded next: its drives are not this one's.
+  lostDrives_.store(0);
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_停止");
     engine_.RaiseEvent(kEventSyncStopped, nullptr, nullptr);
@@ -341,7 +345,11 @@ int32_t rg_WenJianTongBuGengXinQi::RetryFailedDrives() {
       lostDrives_.fetch_or(1u << bit);
       continue;
     }
-    RefreshOrRetry(DriveTextUtf8(wchar_t(L'A' + bit)), lostDrives_);
+    // A drive taken out of the index meanwhile is not walked back into it.
+    const std::string drive = DriveTextUtf8(wchar_t(L'A' + bit));
+    const zem::TextArray indexed = rg_Zemlok_ShuJuKu::GetDriveLetters(engine_.Database());
+    if (std::find(indexed.begin(), indexed.end(), zem::Utf8ToUtf16(drive)) != indexed.end())
+      RefreshOrRetry(drive, lostDrives_);
     lock.WriteUnlock();
   }
   return handled;
