@@ -2,6 +2,7 @@
 // the index file, timing texts, meta entries, path removal and memory.
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -137,22 +138,20 @@ ZEM_API int ZEM_CALL zem_db_ScanPath(zem_engine* engine, const char* drivesJsonO
       e.SetLastError(kErrorExiting);
       return 0;
     }
-    e.stopScanRequested.store(0);
     int32_t full = 1;
+    zem::TextArray paths;
     if (drivesJsonOrNull && *drivesJsonOrNull) {
       rg_TolvarMoKuai_json::rg_ShuZuLei3 list;
       if (!list.Parse(zem::Utf8ToUtf16(drivesJsonOrNull), 0, nullptr) || list.Count() <= 0) {
         e.SetLastError(kErrorInvalidArgument);
         return 0;
       }
-      e.ClearScanPaths();
-      for (int32_t i = 0; i < list.Count(); ++i) e.PushScanPath(list.GetText(i));
+      for (int32_t i = 0; i < list.Count(); ++i) paths.push_back(list.GetText(i));
       full = 0;
-    } else {
-      e.ClearScanPaths();
     }
+    // A refusal (a rebuild running) leaves the queue and the stop flag to it.
     zem::Text error;
-    return e.RequestRebuild(&error, full, asynchronous) ? 1 : 0;
+    return e.RequestRebuildOf(paths, true, &error, full, asynchronous) ? 1 : 0;
   });
 }
 
@@ -254,21 +253,41 @@ ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOr
     };
     zem::dbfile::IndexFileEnv env;
     bool took = false;
+    // A drive walked aside is saved with the entry it had before its walk:
+    // its rows are those of then until the merge.
+    std::vector<Engine::SavedDriveEntry> putBack;
+    bool swapped = false;
     env.lockWrite = [&] {
-      if (e.lock.WriteDepth() > 0) return true;
-      took = e.lock.WriteLock(0, L"zem_db_Save", zem::LockPriority::Priority) != 0;
-      return took;
+      if (e.lock.WriteDepth() == 0) {
+        took = e.lock.WriteLock(0, L"zem_db_Save", zem::LockPriority::Priority) != 0;
+        if (!took) return false;
+      }
+      putBack = e.PutSavedEntriesOfDrivesAside();
+      swapped = true;
+      return true;
     };
     env.unlockWrite = [&] {
+      if (swapped) e.PutBackDriveEntries(putBack);
+      swapped = false;
       if (took) e.lock.WriteUnlock();
       took = false;
     };
     const int32_t before = e.state.load();
     env.setEngineState = [&](int s) { e.state.store(s == kStateSaving ? kStateSaving : before); };
+    // Also when the save throws: the live entries back, the lock given back.
+    struct GiveBack {
+      std::function<void()> run;
+      ~GiveBack() { run(); }
+    } giveBack{[&] {
+      if (swapped) e.PutBackDriveEntries(putBack);
+      swapped = false;
+      if (took) e.lock.WriteUnlock();
+      took = false;
+      if (e.state.load() == kStateSaving) e.state.store(before);
+    }};
     int lastError = 0;
     const int ok = zem::dbfile::SaveToFile(tables, path, env, &lastError);
-    if (took) e.lock.WriteUnlock();
-    if (e.state.load() == kStateSaving) e.state.store(before);
+    giveBack.run();
     if (!ok) {
       e.SetLastError(33);
       return 0;

@@ -275,7 +275,7 @@ AppliedChange rg_WenJianTongBuGengXinQi::ProcessChange(SyncEntryPtr entry) {
       // scanned again (queued; this thread holds the lock).
       if (id != -1 && movedIn && (attributes & 0x10) != 0) {
         const std::string drive = !entry->drive.empty() ? entry->drive : out.path.substr(0, 2);
-        if (drive.size() == 2 && drive[1] == ':') rg_Zemlok_ShuJuKu::RefreshDrive(db, drive.c_str());
+        if (drive.size() == 2 && drive[1] == ':') RefreshOrRetry(drive, lostDrives_);
       }
       break;
     }

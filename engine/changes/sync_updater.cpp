@@ -3,6 +3,8 @@
 // which also starts it) calls into this file, never the other way round.
 #include "engine/changes/sync_updater.h"
 
+#include <algorithm>
+
 #include "engine/changes/sync_timing.h"
 #include "engine/changes/thread_exit.h"
 #include "engine/database/changes/changes.h"
@@ -17,6 +19,8 @@ using rg_TolvarMoKuai_USN::UsnRecordView;
 
 namespace {
 constexpr int32_t kErrorLockAttemptMs = 100;
+// The engine's refusal of a rescan while a rebuild runs.
+constexpr int32_t kRefusedRebuildRunning = 50;
 constexpr int32_t kArmWaitMs = 2000;
 constexpr uint32_t kDriveRemote = 4;
 
@@ -297,6 +301,8 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
   attributes_->CloseAll();
   // The next run (a load of another index) reports its absent drives again.
   removedDrives_.store(0);
+  // Another index may be loaded next: its drives are not this one's.
+  lostDrives_.store(0);
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_停止");
     engine_.RaiseEvent(kEventSyncStopped, nullptr, nullptr);
@@ -320,7 +326,9 @@ int32_t rg_WenJianTongBuGengXinQi::OnUsnError(wchar_t letter, rg_USNWenJianJianS
 }
 
 int32_t rg_WenJianTongBuGengXinQi::RetryFailedDrives() {
-  if (failedDrives_.load() == 0 || engine_.EngineState().load() != 0 || engine_.ExitRequested().load()) return 0;
+  if ((failedDrives_.load() == 0 && lostDrives_.load() == 0) || engine_.EngineState().load() != 0 ||
+      engine_.ExitRequested().load())
+    return 0;
   const uint32_t bits = failedDrives_.exchange(0);
   int32_t handled = 0;
   for (uint32_t bit = 0; bit < 26; ++bit) {
@@ -328,7 +336,30 @@ int32_t rg_WenJianTongBuGengXinQi::RetryFailedDrives() {
     HandleFailedDrive(wchar_t(L'A' + bit), [this] { return syncThread_.IsStopRequested(); });
     ++handled;
   }
+  const uint32_t lost = lostDrives_.exchange(0);
+  auto& lock = engine_.EngineLock();
+  for (uint32_t bit = 0; bit < 26; ++bit) {
+    if (!((lost >> bit) & 1)) continue;
+    ++handled;
+    if (!LockForSync(true, L"6D2A9F41-8B3E-4C07-A5D1-3F7E0B9C2A86")) {
+      lostDrives_.fetch_or(1u << bit);
+      continue;
+    }
+    // A drive taken out of the index meanwhile is not walked back into it.
+    const std::string drive = DriveTextUtf8(wchar_t(L'A' + bit));
+    const zem::TextArray indexed = rg_Zemlok_ShuJuKu::GetDriveLetters(engine_.Database());
+    if (std::find(indexed.begin(), indexed.end(), zem::Utf8ToUtf16(drive)) != indexed.end())
+      RefreshOrRetry(drive, lostDrives_);
+    lock.WriteUnlock();
+  }
   return handled;
+}
+
+void rg_WenJianTongBuGengXinQi::RefreshOrRetry(const std::string& drive, std::atomic<uint32_t>& retry) {
+  int32_t refusal = 0;
+  if (rg_Zemlok_ShuJuKu::RefreshDrive(engine_.Database(), drive.c_str(), &refusal) == 0 &&
+      refusal == kRefusedRebuildRunning && drive.size() == 2)
+    retry.fetch_or(1u << (uint32_t(Upper(wchar_t(drive[0])) - L'A') % 32));
 }
 
 void rg_WenJianTongBuGengXinQi::HandleFailedDrive(wchar_t letter, const std::function<bool()>& stopping) {
@@ -342,7 +373,7 @@ void rg_WenJianTongBuGengXinQi::HandleFailedDrive(wchar_t letter, const std::fun
     auto& lock = engine_.EngineLock();
     for (;;) {
       if (lock.WriteLock(kErrorLockAttemptMs, L"0E4B7A52-3C19-4D6E-8F20-1A9C5B7D3E61")) {
-        rg_Zemlok_ShuJuKu::RefreshDrive(engine_.Database(), drive.c_str());
+        RefreshOrRetry(drive, failedDrives_);
         lock.WriteUnlock();
         break;
       }
@@ -364,7 +395,7 @@ int32_t rg_WenJianTongBuGengXinQi::OnDirectoryChange(int32_t kind, int32_t isFol
     auto& lock = engine_.EngineLock();
     for (;;) {
       if (lock.WriteLock(kErrorLockAttemptMs, L"5A1D9E37-7B42-4F08-A6C3-2E8D0B4F9C15")) {
-        rg_Zemlok_ShuJuKu::RefreshDrive(engine_.Database(), drive.c_str());
+        RefreshOrRetry(drive, lostDrives_);
         lock.WriteUnlock();
         return 0;
       }

@@ -127,8 +127,10 @@ class rg_WenJianTongBuGengXinQi {
 
   // ---- Watcher handlers ----
   int32_t OnUsnError(wchar_t letter, rg_USNWenJianJianShiLei* watcher);
-  // Drives whose watcher failed while the engine loaded, saved or scanned,
-  // handled as a journal error now that it is idle; the number handled.
+  // Drives whose watcher failed while the engine loaded, saved or scanned
+  // (or whose rescan was refused as a rebuild ran), handled as a journal
+  // error now that it is idle, and drives whose folder changes were lost
+  // with their rescan so refused, asked again; the number handled.
   int32_t RetryFailedDrives();
   int32_t OnDirectoryChange(int32_t kind, int32_t isFolder, const zem::Text& path, const zem::Text& oldPath);
 
@@ -139,6 +141,9 @@ class rg_WenJianTongBuGengXinQi {
   // A drive whose journal failed: rescanned when present, else its queued
   // changes dropped. stopping() ends the wait for the engine lock.
   void HandleFailedDrive(wchar_t letter, const std::function<bool()>& stopping);
+  // Under the write lock: asks for the drive's rescan; refused as a rebuild
+  // runs, its bit goes into retry, asked again at the idle pass.
+  void RefreshOrRetry(const std::string& drive, std::atomic<uint32_t>& retry);
   static int32_t SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t self);
   int32_t SyncThreadMain();
   zem::Text AddVolumeWatcher(wchar_t letter, int64_t journalId, int64_t startUsn);
@@ -167,7 +172,8 @@ class rg_WenJianTongBuGengXinQi {
   std::atomic<bool> destroying_{false};
   std::atomic<bool> stoppedFromSyncThread_{false};
   std::atomic<uint32_t> removedDrives_{0};  // drive bits reported removed, until seen, watched or stopped
-  std::atomic<uint32_t> failedDrives_{0};  // drive bits (A = bit 0) waiting for RetryFailedDrives  // StopAll ran on the sync thread
+  std::atomic<uint32_t> failedDrives_{0};  // drive bits (A = bit 0) waiting for RetryFailedDrives
+  std::atomic<uint32_t> lostDrives_{0};    // drive bits whose lost changes wait for a rescan
   std::atomic<intptr_t> syncThreadGone_{0};  // the sync thread's handle on itself
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/search/engine_threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -175,6 +176,9 @@ bool rg_WenJianSouSuoLei::StartSearchThread() {
 void rg_WenJianSouSuoLei::Shutdown() {
   ZEM_FUNCTION_TAG(L"{E4B7C1D8-3A95-4F26-B0E7-6C2D9A1F3E58}");
   exitRequested.store(1);
+  // A rebuild request under way either launches its thread before this
+  // (stopped below) or sees the flag and is refused.
+  { std::lock_guard<std::mutex> g(rebuildRequestMutex); }
   // A load finishing now would start tracking again after it was stopped.
   WaitForZero(pendingLoadCount, 60000);
   // An arming left by a stopped rescan still calls the change tracker.
@@ -316,30 +320,71 @@ int32_t rg_WenJianSouSuoLei::LoadDatabase(const Text& pathIn) {
   // these drives would be walked again by it, under the write lock. They
   // keep their rows and entries for the next start or rescan.
   if (!rescans.empty() && exitRequested.load() == 0 && !ThreadLaunched(rebuildThread)) {
-    for (wchar_t letter : rescans) PushScanPath(Text(1, letter) + L":");
+    zem::TextArray paths;
+    for (wchar_t letter : rescans) paths.push_back(Text(1, letter) + L":");
     Text error;
-    stopScanRequested.store(0);
-    RequestRebuild(&error, 0, 1);
+    RequestRebuildOf(paths, false, &error, 0, 1);
   }
   return 0;
 }
 
 int32_t rg_WenJianSouSuoLei::RequestRebuild(Text* errorText, int32_t full, int32_t async) {
+  return RequestRebuildOf(zem::TextArray(), false, errorText, full, async);
+}
+
+int32_t rg_WenJianSouSuoLei::RequestRebuildOf(const zem::TextArray& paths, bool replace, Text* errorText,
+                                              int32_t full, int32_t async) {
   ZEM_FUNCTION_TAG(L"{5E1A7C93-B4D0-4F28-8C6E-9A3F2D1B7E04}");
   auto fail = [&](const wchar_t* text, int32_t code) {
     if (errorText) *errorText = text;
     SetLastError(code);
     return 0;
   };
+  // Two requests at once: the second finds the first one's thread launched.
+  std::unique_lock<std::mutex> request(rebuildRequestMutex);
+  // Shutdown passes this mutex after setting the flag: a rebuild either
+  // started before it (and is stopped by it) or is refused here.
+  if (exitRequested.load() != 0) return fail(L"正在退出!", kErrorExiting);
   if (ThreadLaunched(rebuildThread))
     return fail(L"正在重建数据库,无需重复操作!", kErrorRebuildRunning);
   if (!async && (lock.ReadDepth() > 0 || lock.WriteDepth() > 0))
     return fail(L"当前线程持有读锁,不能同步重建数据库,这会导致死锁!", kErrorRebuildRunning);
+  zem::TextArray before;
+  size_t addedAt = 0;
+  const int32_t stopBefore = stopScanRequested.load();
+  if (replace || !paths.empty()) {
+    {
+      std::lock_guard<std::mutex> g(scanQueueMutex);
+      before = scanPathQueue;
+      if (replace) scanPathQueue.clear();
+      addedAt = scanPathQueue.size();
+      scanPathQueue.insert(scanPathQueue.end(), paths.begin(), paths.end());
+    }
+    stopScanRequested.store(0);
+  }
   PauseTracking(1);
   fullRebuild = full;
-  if (!async) return ThreadMain(rebuildThread, int64_t(reinterpret_cast<intptr_t>(this))) == 1 ? 1 : 0;
-  if (!rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)))) {
+  if (!async) {
+    request.unlock();
+    return ThreadMain(rebuildThread, int64_t(reinterpret_cast<intptr_t>(this))) == 1 ? 1 : 0;
+  }
+  const std::function<bool()> start = [this] {
+    return rebuildThread.Start(&rg_WenJianSouSuoLei::ThreadMain, int64_t(reinterpret_cast<intptr_t>(this)));
+  };
+  if (!(startRebuild_ ? startRebuild_(start) : start())) {
     PauseTracking(0);
+    if (replace || !paths.empty()) {
+      {
+        // Only this request's paths go: one pushed meanwhile stays queued.
+        std::lock_guard<std::mutex> g(scanQueueMutex);
+        const size_t from = std::min(scanPathQueue.size(), addedAt);
+        const size_t to = std::min(scanPathQueue.size(), addedAt + paths.size());
+        zem::TextArray queue = replace ? before : zem::TextArray(scanPathQueue.begin(), scanPathQueue.begin() + from);
+        queue.insert(queue.end(), scanPathQueue.begin() + to, scanPathQueue.end());
+        scanPathQueue = std::move(queue);
+      }
+      stopScanRequested.store(stopBefore);
+    }
     return fail(L"重建线程启动失败!", kErrorThreadStart);
   }
   return 1;

@@ -222,6 +222,10 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   // (synchronous); 0 with errorText and the last error otherwise. Also the
   // database's DriveRefreshHost call.
   int32_t RequestRebuild(Text* errorText, int32_t full, int32_t async) override;
+  // The same for the paths of a scan (zem_db_ScanPath, a load's rescan):
+  // only an accepted rebuild queues them (replacing the queue when replace
+  // is set) and clears the stop flag; a refused one changes nothing.
+  int32_t RequestRebuildOf(const zem::TextArray& paths, bool replace, Text* errorText, int32_t full, int32_t async);
   bool ScanDrives(int32_t full);
   int32_t ReportEnumProgress(void* enumerator, wchar_t letter, int32_t total, int32_t processed);
   bool RefreshResultsAfterRebuild(EngineResult* result);
@@ -260,9 +264,26 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   void SetChangeTracker(std::unique_ptr<ChangeTracker> tracker) { syncUpdater_ = std::move(tracker); }
   void SetDriveIndexer(std::unique_ptr<DriveIndexer> indexer) { indexer_ = std::move(indexer); }
   // Starts a rescan's watch-arming thread, detached (null:
-  // zem::StartDetachedThread). It throws std::system_error when no thread can
-  // be started.
+  // zem::StartDetachedThread). It throws (std::system_error, std::bad_alloc)
+  // when no thread can be started.
   void SetArmingThreadStarter(std::function<void(std::function<void()>)> start) { startArming_ = std::move(start); }
+  // A drive's entry as a save writes it (had: the drive has one).
+  struct SavedDriveEntry {
+    wchar_t letter = 0;
+    bool had = false;
+    int64_t journal = 0, usn = 0;
+  };
+  // Under the write level: the entries drives walked aside had before their
+  // walk put in place of the ones they have meanwhile, for a save; returns
+  // what PutBackDriveEntries puts back after it.
+  std::vector<SavedDriveEntry> PutSavedEntriesOfDrivesAside();
+  void PutBackDriveEntries(const std::vector<SavedDriveEntry>& entries);
+  // Starts the rebuild thread of an accepted request, under the request's
+  // mutex, by calling start (null: start is called); false stands for a
+  // thread that could not be created.
+  void SetRebuildThreadStarter(std::function<bool(const std::function<bool()>& start)> starter) {
+    startRebuild_ = std::move(starter);
+  }
   // Installed for every engine of the DLL (InstallEngineServices); an engine
   // made without them watches and walks no drive.
   ChangeTracker& Tracker() { return *syncUpdater_; }
@@ -323,7 +344,12 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   int32_t DropQueuedChanges(const char* drive) override {
     return syncUpdater_ ? syncUpdater_->DropQueuedChanges(drive) : 0;
   }
-  void QueueDriveScan(const Text& drive) override { PushScanPath(drive); }
+  int32_t RequestDriveRescan(const Text& drive, Text* errorText, int32_t* errorCode) override {
+    const int32_t accepted = RequestRebuildOf(zem::TextArray{drive}, false, errorText, 0, 1);
+    // The last error is this thread's.
+    if (!accepted && errorCode) *errorCode = LastError();
+    return accepted;
+  }
   // ---- IndexingHost ----
   std::atomic<int32_t>& StopScanFlag() override { return stopScanRequested; }
   std::atomic<int32_t>& ExitFlag() override { return exitRequested; }
@@ -397,6 +423,9 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   std::atomic<int32_t> parentSizeSync{0};
   // Drive roots or paths the next rebuild walks.
   std::mutex scanQueueMutex;
+  // Held by a rebuild request from its refusal checks until its thread is
+  // launched (never while a rebuild runs).
+  std::mutex rebuildRequestMutex;
   zem::TextArray scanPathQueue;
   int32_t fullRebuild = 0;
   int32_t showAllEnabled = 1;
@@ -436,12 +465,17 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   bool ArmWatchAside(wchar_t letter, Text& answer, bool fromNowOnly = false);
   // A walk that is not merged gives back the drive entry the rescan took.
   void KeepEntryOfUnmergedWalk(const StagedDrive& drive);
-  // The same under the write level held; also for a merged walk whose
-  // watch could not be armed.
-  void GiveBackDriveEntry(const StagedDrive& drive);
+  // The same under the write level held (merged false); also for a merged
+  // walk whose watch could not be armed.
+  void GiveBackDriveEntry(const StagedDrive& drive, bool merged);
   // Journal drives the load could not resume (bit 0 A:): their rescan
   // enumerates them aside, their rows kept meanwhile.
   std::atomic<uint32_t> enumerateAside_{0};
+  // The saved entries of the drives walked aside now (taken at their walk's
+  // start, forgotten once merged or given back).
+  std::mutex asideEntriesMutex_;
+  std::vector<SavedDriveEntry> asideEntries_;
+  void ForgetAsideEntry(wchar_t letter);
   // Arming threads not ended yet (they call the change tracker).
   std::atomic<int32_t> armingWatches_{0};
   // Under the write level, with names the map of the live name store.
@@ -473,6 +507,7 @@ class rg_WenJianSouSuoLei : public rg_Zemlok_ShuJuKu::DatabaseOwner,
   const rg_Zemlok_WenJianSouSuoGongJu::DriveProbe* driveProbe_ = nullptr;
   std::function<EngineResult*()> resultFactory_;
   std::function<void(std::function<void()>)> startArming_;
+  std::function<bool(const std::function<bool()>&)> startRebuild_;
   std::unique_ptr<SearchRunner> runner_;
   std::unique_ptr<ChangeTracker> syncUpdater_;
   std::unique_ptr<DriveIndexer> indexer_;

@@ -47,6 +47,18 @@ void FillNameMap(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, rg_Zemlok_WenJianMing
   }
 }
 
+bool HasDriveEntry(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const Text& drive) {
+  const zem::TextArray drives = rg_Zemlok_ShuJuKu::GetDriveLetters(db);
+  return std::find(drives.begin(), drives.end(), drive) != drives.end();
+}
+
+// The drive's entry with journal 0: the next start walks it.
+void KeepDriveToWalk(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, const Text& drive) {
+  rg_Zemlok_ShuJuKu::AddDriveEntry(db, drive);
+  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(db, drive, 0);
+  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(db, drive, 0);
+}
+
 }  // namespace
 
 int32_t RemoveDrivePath(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db, wchar_t letter, int32_t updateResults) {
@@ -236,6 +248,11 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
     drive->savedJournal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, entry);
     drive->savedUsn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, entry);
     drive->hadEntry = rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry) == 1;
+    {
+      // What a save meanwhile writes for the drive.
+      std::lock_guard<std::mutex> g(asideEntriesMutex_);
+      asideEntries_.push_back({letter, drive->hadEntry, drive->savedJournal, drive->savedUsn});
+    }
     if (answer == kWatchStarted) {
       drive->watched = true;
       rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
@@ -256,8 +273,9 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
       drive->walked = drive->enumerated
                           ? indexer_->EnumerateDriveAside(*this, letter, allowRawRead, *drive->rows, drive->names)
                           : indexer_->ScanDriveAside(*this, letter, *drive->rows, drive->names, gaps);
-      // An enumeration that fails keeps the rows as they are.
-      if (!drive->walked && drive->enumerated) gaps.rootUnlisted = true;
+      // A walk or an enumeration that fails (the drive gone meanwhile, its
+      // volume unreadable) keeps the rows as they are.
+      if (!drive->walked) gaps.rootUnlisted = true;
       walkingThread_.store(0);
       walkTables_ = nullptr;
     }
@@ -278,8 +296,7 @@ int rg_WenJianSouSuoLei::WalkDrivesAside(std::vector<std::unique_ptr<StagedDrive
                       zem::LockReport::RaiseEvent)) {
       {
         std::lock_guard<std::mutex> g(walkEditsMutex_);
-        drive->match = MatchStagedRows(database, letter, drive->walked ? drive->rows.get() : nullptr, &walkEdits_,
-                                       drive->unlisted);
+        drive->match = MatchStagedRows(database, letter, drive->rows.get(), &walkEdits_, drive->unlisted);
       }
       lock.ReadUnlock();
     }
@@ -333,8 +350,9 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
     if (startArming_) startArming_(std::move(body));
     else if (!zem::StartDetachedThread(std::move(body)))
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  } catch (const std::system_error&) {
-    // No thread to arm it: walked unwatched, its entry given back at the merge.
+  } catch (...) {
+    // No thread to arm it (or no memory for one): walked unwatched, its
+    // entry given back at the merge.
     armingWatches_.fetch_sub(1);
     answer = kWatchFailed;
     return true;
@@ -352,37 +370,87 @@ bool rg_WenJianSouSuoLei::ArmWatchAside(wchar_t letter, Text& answer, bool fromN
   return true;
 }
 
+void rg_WenJianSouSuoLei::ForgetAsideEntry(wchar_t letter) {
+  std::lock_guard<std::mutex> g(asideEntriesMutex_);
+  asideEntries_.erase(std::remove_if(asideEntries_.begin(), asideEntries_.end(),
+                                     [letter](const SavedDriveEntry& e) { return e.letter == letter; }),
+                      asideEntries_.end());
+}
+
+std::vector<rg_WenJianSouSuoLei::SavedDriveEntry> rg_WenJianSouSuoLei::PutSavedEntriesOfDrivesAside() {
+  std::vector<SavedDriveEntry> now;
+  std::lock_guard<std::mutex> g(asideEntriesMutex_);
+  for (const SavedDriveEntry& saved : asideEntries_) {
+    const Text entry = Text(1, saved.letter) + L":";
+    SavedDriveEntry current{saved.letter, HasDriveEntry(database, entry)};
+    if (current.had) {
+      current.journal = rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(database, entry);
+      current.usn = rg_Zemlok_ShuJuKu::GetDriveUsnNumber(database, entry);
+    }
+    now.push_back(current);
+  }
+  PutBackDriveEntries(asideEntries_);
+  return now;
+}
+
+void rg_WenJianSouSuoLei::PutBackDriveEntries(const std::vector<SavedDriveEntry>& entries) {
+  for (const SavedDriveEntry& e : entries) {
+    const Text entry = Text(1, e.letter) + L":";
+    if (!e.had) {
+      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, entry);
+      continue;
+    }
+    rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
+    rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, e.journal);
+    rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, e.usn);
+  }
+}
+
 void rg_WenJianSouSuoLei::KeepEntryOfUnmergedWalk(const StagedDrive& drive) {
-  if (!drive.hadEntry && !drive.watched) return;
+  // No entry before and none now: a save meanwhile writes the same.
+  if (!drive.hadEntry && !drive.watched) {
+    ForgetAsideEntry(drive.letter);
+    return;
+  }
+  // Until the entry is back, a save writes the saved one (and still does
+  // when the lock is refused).
   if (!lock.WriteLock(0, L"9A2F6C14-7D3B-4E80-B5C1-0E8D4F2A6B97", zem::LockPriority::Priority,
                       zem::LockReport::RaiseEvent))
     return;
-  GiveBackDriveEntry(drive);
+  GiveBackDriveEntry(drive, false);
   lock.WriteUnlock();
 }
 
-void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive) {
-  if (!drive.hadEntry && !drive.watched) return;
-  // A walked drive gets journal 0: walked again at the next load or rescan.
-  // A journal drive keeps its saved position: tried again at the next load.
+void rg_WenJianSouSuoLei::GiveBackDriveEntry(const StagedDrive& drive, bool merged) {
+  if (!drive.hadEntry && !drive.watched) {
+    ForgetAsideEntry(drive.letter);
+    return;
+  }
+  // Not merged, the rows are as saved and so is the entry (a journal
+  // drive's journal and position). Merged unwatched, a walked drive gets
+  // journal 0 (walked again at the next start); one read from its volume
+  // keeps its saved position (tried again at the next load).
+  const bool saved = drive.enumerated || (!merged && drive.hadEntry);
   const Text entry = Text(1, drive.letter) + L":";
   rg_Zemlok_ShuJuKu::AddDriveEntry(database, entry);
-  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, drive.enumerated ? drive.savedJournal : 0);
-  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, drive.enumerated ? drive.savedUsn : 0);
+  rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(database, entry, saved ? drive.savedJournal : 0);
+  rg_Zemlok_ShuJuKu::SetDriveUsnNumber(database, entry, saved ? drive.savedUsn : 0);
   // The watch armed for the reading starts from now: its first change (or
   // one it queued) would set the saved position past what changed before,
   // which the rows lack.
-  if (drive.enumerated && drive.watched && syncUpdater_) {
+  if (saved && drive.savedJournal != 0 && drive.watched && syncUpdater_) {
     syncUpdater_->RemovePath(drive.letter);
     syncUpdater_->DropQueuedChanges(zem::Utf16ToUtf8(entry).c_str());
   }
+  // The entry is back: a save writes it as it is now.
+  ForgetAsideEntry(drive.letter);
 }
 
 void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
                                            rg_Zemlok_WenJianMing::NameIndexMap& names) {
-  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* rows = drive.walked ? drive.rows.get() : nullptr;
+  const rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu* rows = drive.rows.get();
   // The rows carry the tables in force now, not those the walk read.
-  if (drive.walked && drive.tables)
+  if (drive.tables)
     RetableStagedRows(*drive.rows, drive.names, *drive.tables, fileTypeFilter, systemAliases_);
   if (treeChanged || drive.match.treeVersion == 0) {
     std::lock_guard<std::mutex> g(walkEditsMutex_);
@@ -394,14 +462,9 @@ void rg_WenJianSouSuoLei::MergeStagedDrive(StagedDrive& drive, bool treeChanged,
   for (size_t i = 0; i < walkSteps.size() && i < database.scanTimingTable.nodes.size(); ++i)
     if (walkSteps[i].calls > 0)
       zem::AddTimingRuns(database.scanTimingTable, int32_t(i), walkSteps[i].totalNs, walkSteps[i].calls);
-  if (!drive.walked) {
-    // The drive went away during the walk: its rows, entry and watch go.
-    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, Text(1, drive.letter) + L":");
-    if (drive.watched) syncUpdater_->RemovePath(drive.letter);
-  } else if (!drive.watched) {
-    // Merged but not watched: walked or resumed again at the next start.
-    GiveBackDriveEntry(drive);
-  }
+  // Merged but not watched: walked or resumed again at the next start.
+  if (!drive.watched) GiveBackDriveEntry(drive, true);
+  ForgetAsideEntry(drive.letter);
   drive.rows.reset();
   drive.tables.reset();
   drive.match = RescanMatch();
@@ -476,9 +539,23 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     const wchar_t letter = DriveLetterOfEntry(entry);
     if (!letter) continue;
     const Text drive = Text(1, letter) + L":";
-    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
     const uint32_t type = indexer_ ? indexer_->DriveType(letter) : tolvar_file::GetDriveTypeOfLetter(letter);
+    // A drive that cannot be read now (its letter gone, its root not
+    // answering) keeps its entry and rows as they are: the next start that
+    // finds it walks or resumes it.
     if (!IsIndexableDriveType(type)) continue;
+    // A share with rows is not rebuilt in place by a rescan (it reaches here
+    // only when it could not go aside): a server that is down would cost
+    // its rows and entry before its walk fails.
+    if (!full && type == kDriveRemote && FindDriveRoot(database, letter) >= 0) continue;
+    const bool hadEntry = HasDriveEntry(database, drive);
+    // A share's root is not checked here: a server that does not answer
+    // would hold the write lock, and a stop, for the network time-out.
+    if (type != kDriveRemote && !(indexer_ && indexer_->RootReachable(letter))) {
+      if (!hadEntry && type != kDriveRemovable) KeepDriveToWalk(database, drive);
+      continue;
+    }
+    rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
     if (!full) {
       const int32_t liveNames = database.NameStore().Names().LiveCount();
       RemoveDrivePath(database, letter, 0);
@@ -515,7 +592,10 @@ bool rg_WenJianSouSuoLei::ScanDrives(int32_t full) {
     }
     ++walked;
     if (!ok) {
-      rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
+      // Its rows are as the failed walk left them: walked again at the
+      // next start (a removable drive built without an entry stays so).
+      if (hadEntry || type != kDriveRemovable) KeepDriveToWalk(database, drive);
+      else rg_Zemlok_ShuJuKu::RemoveDriveEntry(database, drive);
       if (answer == kWatchStarted) syncUpdater_->RemovePath(letter);
     }
     if (exitRequested.load() != 0 || stopScanRequested.load() != 0)

@@ -100,7 +100,7 @@ void RetableStagedRows(rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& staged, rg_Zemlok_W
 // One drive walked aside while its live rows stay searchable.
 struct StagedDrive {
   wchar_t letter = 0;
-  bool walked = false;   // false: the drive went away meanwhile (its rows go)
+  bool walked = false;   // false: the walk failed (not merged: its rows and entry stay)
   bool watched = false;  // its watch was armed for this rescan
   bool hadEntry = false; // it had a drive entry before this rescan
   bool enumerated = false;  // read from its volume, not walked (a journal drive)

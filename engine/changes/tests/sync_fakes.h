@@ -195,9 +195,20 @@ class FakeSyncEngine : public SyncEngineHost,
     dropped.push_back(drive);
     return updater ? updater->Queue().RemoveDrive(drive) : 0;
   }
-  void QueueDriveScan(const zem::Text& drive) override {
-    std::lock_guard<std::mutex> g(eventMutex);
-    scanQueue.push_back(zem::Utf16ToUtf8(drive));
+  // Accepted, as the engine: queued with tracking paused; refused (code
+  // refuseRescan) changes nothing.
+  int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText, int32_t* errorCode) override {
+    if (refuseRescan.load() != 0) {
+      ++refusedRescans;
+      if (errorCode) *errorCode = refuseRescan.load();
+      return 0;
+    }
+    SetRebuildFlag(1);
+    {
+      std::lock_guard<std::mutex> g(eventMutex);
+      scanQueue.push_back(zem::Utf16ToUtf8(drive));
+    }
+    return RequestRebuild(errorText, 0, 1);
   }
   int32_t RequestRebuild(zem::Text*, int32_t, int32_t) override {
     ++rebuilds;
@@ -228,6 +239,9 @@ class FakeSyncEngine : public SyncEngineHost,
   std::atomic<int32_t> state{0};
   std::atomic<int32_t> exitRequested{0};
   std::atomic<bool> busy{false};
+  // The refusal code of RequestDriveRescan (0: accepted).
+  std::atomic<int32_t> refuseRescan{0};
+  std::atomic<int32_t> refusedRescans{0};
   int32_t scanLetter = 0;
   int parentSize = 0;
   rg_WenJianShuJuKu db;

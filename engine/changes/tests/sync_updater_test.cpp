@@ -2,6 +2,7 @@
 // back-pressure of the journal handlers, journal errors, removed drives,
 // start and stop, and passes of the sync thread.
 #include "engine/changes/tests/sync_fakes.h"
+#include "engine/database/changes/drive_entries.h"
 
 #include <thread>
 
@@ -431,6 +432,58 @@ TEST_F(UpdaterTest, DirectoryWatcherKindsFiveAndSix) {
   EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"});
   EXPECT_EQ(updater->Queue().Count(), 0);
   EXPECT_EQ(updater->pauseFlag.load(), 1);
+}
+
+// A rescan refused as a rebuild runs is asked again at the sync thread's
+// idle pass until accepted: the drive is not left unwatched or stale for
+// the session. Another refusal is not asked again, nor a lost folder drive
+// taken out of the index meanwhile.
+TEST_F(UpdaterTest, ARescanRefusedAsARebuildRunsIsAskedAgainOnceIdle) {
+  struct Case {
+    const char* name;
+    std::function<void()> trigger;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"folder changes lost", [this] { updater->OnDirectoryChange(tolvar_file::kChangesLost, 1, L"C:\\", L""); },
+       true},
+      {"journal error", [this] { updater->OnUsnError(L'C', nullptr); }, false},
+  };
+  rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    while (updater->RetryFailedDrives() != 0) {
+    }
+    engine.refusedRescans = 0;
+    engine.refuseRescan = 50;
+    c.trigger();
+    EXPECT_EQ(engine.refusedRescans.load(), 1);
+    EXPECT_TRUE(engine.ScanQueue().empty());
+    EXPECT_EQ(updater->RetryFailedDrives(), 1) << "still refused: asked again";
+    EXPECT_EQ(engine.refusedRescans.load(), 2);
+    engine.refuseRescan = 0;
+    EXPECT_EQ(updater->RetryFailedDrives(), 1);
+    EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"});
+    EXPECT_EQ(updater->RetryFailedDrives(), 0) << "accepted: not asked again";
+    engine.refuseRescan = 33;
+    c.trigger();
+    EXPECT_EQ(updater->RetryFailedDrives(), 0) << "another refusal is not asked again";
+    if (c.lost) {
+      engine.refuseRescan = 50;
+      c.trigger();
+      rg_Zemlok_ShuJuKu::RemoveDriveEntry(engine.db, L"C:");
+      engine.refuseRescan = 0;
+      EXPECT_EQ(updater->RetryFailedDrives(), 1);
+      EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"}) << "no rescan of a drive out of the index";
+      EXPECT_EQ(updater->RetryFailedDrives(), 0);
+      rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:");
+    }
+    engine.refuseRescan = 0;
+    {
+      std::lock_guard<std::mutex> g(engine.eventMutex);
+      engine.scanQueue.clear();
+    }
+  }
 }
 
 }  // namespace

@@ -107,19 +107,23 @@ class DriveRefreshHost {
   virtual void SetRebuildFlag(int32_t on) = 0;
   // Drops the drive's queued changes from the file-sync queue (UTF-8 "D:").
   virtual int32_t DropQueuedChanges(const char* drive) = 0;
-  // Appends a drive to the queue of drives the rebuild scans.
-  virtual void QueueDriveScan(const zem::Text& drive) = 0;
+  // Asks for a rescan of the drive: 1 when accepted (the drive queued,
+  // tracking paused); 0 with errorText and errorCode (the engine's error
+  // code, 50 while a rebuild runs) leaves the queue and tracking as they
+  // were.
+  virtual int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText, int32_t* errorCode) = 0;
   // 1 when a rebuild was started; 0 with errorText otherwise.
   virtual int32_t RequestRebuild(zem::Text* errorText, int32_t waitMode, int32_t async) = 0;
 };
 DriveRefreshHost* FindDriveRefreshHost(const rg_WenJianShuJuKu& db);
 
-// Drops a drive that went away or came back (UTF-8 root "D:") and asks for
-// a rescan when its root still exists. On a thread that already holds the
-// engine lock nothing is removed here: the drive is queued and the rebuild
-// replaces its rows (the thread must never wait for its own lock). 1 when a
-// rescan was started.
-int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive);
+// Asks for a rescan of a drive whose changes were lost (UTF-8 root "D:"):
+// nothing is removed here, its queued changes are dropped once the rescan
+// is accepted, and a refused one changes nothing. A thread that holds no
+// engine lock level takes the write level for it; one that holds a level
+// never waits for it. 1 when a rescan was started; refused, refusalCode
+// (when given) gets the engine's error code (0 when nothing was asked).
+int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive, int32_t* refusalCode = nullptr);
 
 // 1 when the file system reports attributes for the drive's root ("D:").
 int DriveRootExists(const zem::Text& drive);

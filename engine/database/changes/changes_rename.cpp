@@ -149,8 +149,9 @@ DriveRefreshHost* FindDriveRefreshHost(const rg_WenJianShuJuKu& db) {
   return owner ? dynamic_cast<DriveRefreshHost*>(owner) : nullptr;
 }
 
-int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive) {
+int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive, int32_t* refusalCode) {
   ZEM_FUNCTION_TAG(kFnRefreshDrive);
+  if (refusalCode) *refusalCode = 0;
   if (!drive || !*drive) return 0;
   DriveRefreshHost* host = FindDriveRefreshHost(db);
   if (!host) return 0;
@@ -158,24 +159,17 @@ int RefreshDrive(rg_WenJianShuJuKu& db, const char* drive) {
   const zem::Text driveText = zem::db::Utf8ToText(drive, length);
   zem::duo_xian_cheng::rg_DouXieSuoShengJiLei& lock = host->EngineLock();
   zem::Text error;
-  if (lock.IsHeld()) {
-    // Never wait for a lock this thread holds: the rebuild replaces the rows.
-    host->SetRebuildFlag(1);
-    host->DropQueuedChanges(drive);
-    host->QueueDriveScan(driveText);
-    return host->RequestRebuild(&error, 0, 1);
-  }
-  if (!lock.WriteLock(0, L"5c7e2f04-3b9a-4d61-8e0f-a2c41d7b9e36")) return 0;
-  host->SetRebuildFlag(1);
-  host->DropQueuedChanges(drive);
-  RemovePath(db, drive, length, 1, 1);
-  lock.WriteUnlock();
-  if (DriveRootExists(driveText)) {
-    host->QueueDriveScan(driveText);
-    return host->RequestRebuild(&error, 0, 1);
-  }
-  host->SetRebuildFlag(0);
-  return 0;
+  // A thread that holds no level takes the write one, as the change
+  // tracker's callers do; one that holds a level never waits for it.
+  const bool take = !lock.IsHeld();
+  if (take && !lock.WriteLock(0, L"5c7e2f04-3b9a-4d61-8e0f-a2c41d7b9e36")) return 0;
+  // The rescan replaces the rows (or keeps them when the drive cannot be
+  // read). Refused (a rebuild runs), the drive keeps its entry, rows and
+  // queued changes.
+  const bool accepted = host->RequestDriveRescan(driveText, &error, refusalCode) != 0;
+  if (accepted) host->DropQueuedChanges(drive);
+  if (take) lock.WriteUnlock();
+  return accepted ? 1 : 0;
 }
 
 }  // namespace rg_Zemlok_ShuJuKu

@@ -199,18 +199,32 @@ TEST_F(RefreshDriveTest, AThreadHoldingTheReadLockOnlyQueuesTheDrive) {
   engine.lock.ReadUnlock();
 }
 
-TEST_F(RefreshDriveTest, AMissingDriveLosesItsRowsAndNoRescanStarts) {
+// Refused (a rebuild runs): the drive keeps its rows and queued changes,
+// and tracking is not paused (no rebuild would resume it).
+TEST_F(RefreshDriveTest, ARefusedRescanOnALockHoldingThreadChangesNothing) {
+  BuildDrive("Q:");
+  engine.refuseRescan = true;
+  EXPECT_EQ(RefreshDrive(db, "Q:"), 0);
+  EXPECT_EQ(engine.rebuildRequests, 1);
+  EXPECT_EQ(db.FindIdByPath("Q:\\d\\f", 6), 2);
+  EXPECT_EQ(engine.rebuildFlag, 0);
+  EXPECT_TRUE(engine.dropped.empty());
+  EXPECT_TRUE(engine.scanQueue.empty());
+}
+
+// On a thread that holds no lock level: the rows stay until the rescan,
+// which keeps them when the drive cannot be read.
+TEST_F(RefreshDriveTest, AMissingDriveKeepsItsRowsAndIsRescanned) {
   BuildDrive("C:");
   BuildDrive("Q:");  // no such drive in the test prefix
   engine.lock.WriteUnlock();
-  EXPECT_EQ(RefreshDrive(db, "Q:"), 0);
-  EXPECT_EQ(db.FreeSlots().size(), 3u);
-  EXPECT_EQ(db.FindIdByPath("Q:", 2), -1);
+  EXPECT_EQ(RefreshDrive(db, "Q:"), 1);
+  EXPECT_EQ(db.FreeSlots().size(), 0u) << "no rows removed";
+  EXPECT_NE(db.FindIdByPath("Q:\\d\\f", 6), -1);
   EXPECT_NE(db.FindIdByPath("C:\\d\\f", 6), -1);
-  EXPECT_EQ(engine.rebuildFlag, 0) << "cleared again";
   EXPECT_EQ(engine.dropped, std::vector<std::string>{"Q:"});
-  EXPECT_TRUE(engine.scanQueue.empty());
-  EXPECT_EQ(engine.rebuildRequests, 0);
+  EXPECT_EQ(engine.scanQueue, zem::TextArray{L"Q:"});
+  EXPECT_EQ(engine.rebuildRequests, 1);
   EXPECT_EQ(engine.lock.WriteDepth(), 0) << "the write lock was given back";
 }
 
@@ -218,11 +232,33 @@ TEST_F(RefreshDriveTest, APresentDriveIsRescanned) {
   BuildDrive("C:");
   engine.lock.WriteUnlock();
   EXPECT_EQ(RefreshDrive(db, "C:"), 1);
-  EXPECT_EQ(db.FindIdByPath("C:", 2), -1) << "the rows go now, the scan brings them back";
+  EXPECT_NE(db.FindIdByPath("C:\\d\\f", 6), -1) << "the rows stay, the scan replaces them";
   EXPECT_EQ(engine.scanQueue, zem::TextArray{L"C:"});
   EXPECT_EQ(engine.rebuildRequests, 1);
   EXPECT_EQ(engine.rebuildFlag, 1);
   EXPECT_EQ(RefreshDrive(db, ""), 0);
+}
+
+// Refused (a rebuild runs) on a thread that holds no lock level: the drive
+// keeps its rows and queued changes, and the running rebuild's pause stays.
+TEST_F(RefreshDriveTest, ARefusedRescanOnAThreadHoldingNoLockChangesNothing) {
+  BuildDrive("C:");
+  BuildDrive("Q:");  // no such drive in the test prefix
+  engine.lock.WriteUnlock();
+  engine.refuseRescan = true;
+  engine.rebuildFlag = 1;
+  for (const char* drive : {"C:", "Q:"}) {
+    SCOPED_TRACE(drive);
+    engine.rebuildRequests = 0;
+    EXPECT_EQ(RefreshDrive(db, drive), 0);
+    EXPECT_EQ(engine.rebuildRequests, 1);
+    EXPECT_NE(db.FindIdByPath((std::string(drive) + "\\d\\f").c_str(), 6), -1);
+    EXPECT_EQ(db.FreeSlots().size(), 0u) << "no rows removed";
+    EXPECT_EQ(engine.rebuildFlag, 1) << "the running rebuild's pause kept";
+    EXPECT_TRUE(engine.dropped.empty());
+    EXPECT_TRUE(engine.scanQueue.empty());
+    EXPECT_EQ(engine.lock.WriteDepth(), 0) << "the write lock was given back";
+  }
 }
 
 }  // namespace

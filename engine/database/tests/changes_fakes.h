@@ -156,7 +156,18 @@ class FakeEngine : public DatabaseOwner, public ResultListHost, public DriveRefr
     dropped.push_back(drive);
     return 0;
   }
-  void QueueDriveScan(const zem::Text& drive) override { scanQueue.push_back(drive); }
+  int32_t RequestDriveRescan(const zem::Text& drive, zem::Text* errorText, int32_t* errorCode) override {
+    if (refuseRescan) {
+      ++rebuildRequests;
+      if (errorText) *errorText = L"refused";
+      if (errorCode) *errorCode = 50;
+      return 0;
+    }
+    // The engine pauses tracking for an accepted rescan.
+    rebuildFlag = 1;
+    scanQueue.push_back(drive);
+    return RequestRebuild(errorText, 0, 1);
+  }
   int32_t RequestRebuild(zem::Text* errorText, int32_t waitMode, int32_t async) override {
     ++rebuildRequests;
     rebuildWasAsync = async;
@@ -175,6 +186,7 @@ class FakeEngine : public DatabaseOwner, public ResultListHost, public DriveRefr
   std::vector<std::string> dropped;
   zem::TextArray scanQueue;
   int rebuildRequests = 0;
+  bool refuseRescan = false;
   int32_t rebuildWasAsync = -1;
 };
 

@@ -25,7 +25,11 @@ class FakeChangeTracker : public ChangeTracker {
   bool IsRunning() const override { return running.load(); }
   int64_t JournalId(wchar_t letter) override { return folderDrives.count(letter) ? 0 : 1000 + letter; }
   int64_t CurrentUsn(wchar_t letter) override { return folderDrives.count(letter) ? 0 : 5000 + letter; }
-  int32_t SetPaused(int32_t on) override { return paused.exchange(on); }
+  int32_t SetPaused(int32_t on) override {
+    const int32_t was = paused.exchange(on);
+    if (afterPause) afterPause(on);
+    return was;
+  }
   int32_t Paused() const override { return paused.load(); }
   int32_t DropQueuedChanges(const char* drive) override;
   int32_t PendingCount() override { return pending.load(); }
@@ -47,6 +51,8 @@ class FakeChangeTracker : public ChangeTracker {
   // Called by AddPath before it answers, on the calling thread (a share
   // that does not answer sleeps here).
   std::function<void(wchar_t)> beforeAnswer;
+  // Called by SetPaused once the flag is set, on the calling thread.
+  std::function<void(int32_t)> afterPause;
   // What ApplyRename does (unset: nothing, -1).
   std::function<zem::FileId(const std::string&, const std::string&)> rename;
 

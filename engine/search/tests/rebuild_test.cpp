@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "engine/changes/sync_updater.h"
 #include "engine/database/orders/default_order.h"
 #include "engine/database/orders/sort_fields.h"
+#include "engine/database/changes/changes.h"
 #include "engine/database/changes/drive_entries.h"
 #include "engine/database/index_file/index_file.h"
 #include "engine/database/index_file/index_file_database.h"
@@ -266,16 +268,43 @@ TEST_F(Rebuild, NetworkDrivesAreWalkedWhateverFileSystemTheyReport) {
   EXPECT_EQ(Paths(), (std::set<std::string>{"N:", "N:\\share.txt", "T:", "T:\\a.txt"}));
 }
 
-TEST_F(Rebuild, FailedDriveLosesMetaEntryAndWatch) {
-  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
-  drives->drives[L'T'].fail = true;
-  drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
-  ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
-  EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"U:"}));
-  const auto calls = tracker->Calls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "remove T"), calls.end());
-  EXPECT_EQ(Paths(), (std::set<std::string>{"U:", "U:\\u.txt"}));
-  ExpectDefaultOrderComplete();
+// A drive whose walk fails (a share whose server does not answer, a disk
+// failing) loses its watch and the rows the walk took, but keeps an entry
+// with journal 0: the next start that finds it walks it. A removable drive,
+// built with no entry, gets none.
+TEST_F(Rebuild, FailedDriveLosesItsWatchAndKeepsAnEntryToBeWalkedAgain) {
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  const struct {
+    const char* name;
+    uint32_t type;
+    int32_t full;
+    bool builtBefore;  // else no rows yet (a build after a failed load)
+    bool entryAfter;
+  } cases[] = {{"fixed, a full rebuild", 3, 1, true, true},
+               {"fixed, rebuilt in place", 3, 0, true, true},
+               {"network, no rows yet", 4, 0, false, true},
+               {"removable, no rows yet", 2, 0, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    recorder.Clear();
+    SetUp();
+    drives->drives[L'T'] = {c.type, L"NTFS", {"a.txt"}};
+    drives->drives[L'U'] = {3, L"NTFS", {"u.txt"}};
+    if (c.builtBefore) ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, 1));
+    drives->drives[L'T'].fail = true;
+    const size_t mark = tracker->Calls().size();
+    ASSERT_TRUE(RunRebuild({L"T:", L"U:"}, c.full));
+    Entries expected{{"U:", {1000 + 'U', 5000 + 'U'}}};
+    if (c.entryAfter) expected["T:"] = {0, 0};
+    EXPECT_EQ(DriveEntries(), expected);
+    const auto calls = tracker->Calls();
+    EXPECT_EQ(std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), "remove T") != calls.end(),
+              c.type != 2)
+        << "its watch removed";
+    EXPECT_EQ(Paths(), (std::set<std::string>{"U:", "U:\\u.txt"}));
+    ExpectDefaultOrderComplete();
+  }
 }
 
 TEST_F(Rebuild, RequestRefusals) {
@@ -304,6 +333,59 @@ TEST_F(Rebuild, RequestRefusals) {
   EXPECT_EQ(engine->LastError(), kErrorRebuildRunning);
   phase = 2;
   ASSERT_TRUE(WaitUntil([&] { return !engine->rebuildThread.IsRunning(); }));
+}
+
+// A rebuild thread that cannot be created takes back only the paths its
+// request queued (replacing the queue or not): one pushed meanwhile stays,
+// so the next request does not fall back to every drive.
+TEST_F(Rebuild, AFailedThreadStartTakesBackOnlyItsOwnPaths) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replacing the queue" : "added to it");
+    engine->ClearScanPaths();
+    engine->PushScanPath(L"A:");
+    engine->SetRebuildThreadStarter([this](const std::function<bool()>&) {
+      engine->PushScanPath(L"M:");
+      return false;
+    });
+    Text error;
+    EXPECT_EQ(engine->RequestRebuildOf({L"X:", L"Z:"}, replace, &error, 0, 1), 0);
+    engine->SetRebuildThreadStarter(nullptr);
+    EXPECT_EQ(engine->LastError(), kErrorThreadStart);
+    std::vector<Text> queued;
+    for (Text path; engine->PopScanPath(path);) queued.push_back(path);
+    EXPECT_EQ(queued, (std::vector<Text>{L"A:", L"M:"}));
+    EXPECT_EQ(tracker->Paused(), 0);
+  }
+}
+
+// An exit begun while a request is starting its thread: the exit waits for
+// that request, so it stops the rescan it let start and ends after it; a
+// request once the exit began is refused.
+TEST_F(Rebuild, AnExitDuringARebuildRequestIsSeen) {
+  drives->drives[L'T'] = {3, L"NTFS", {"a.txt"}};
+  std::thread exiting;
+  std::atomic<bool> exited{false}, exitedBeforeStart{false};
+  engine->SetRebuildThreadStarter([&](const std::function<bool()>& start) {
+    exiting = std::thread([&] {
+      engine->Shutdown();
+      exited = true;
+    });
+    WaitUntil([&] { return engine->exitRequested.load() == 1; });
+    // Waits for this request (its mutex): not ended meanwhile.
+    exitedBeforeStart = WaitUntil([&] { return exited.load(); }, 200);
+    return start();
+  });
+  engine->PushScanPath(L"T:");
+  Text error;
+  EXPECT_EQ(engine->RequestRebuild(&error, 0, 1), 1);
+  ASSERT_TRUE(WaitUntil([&] { return exited.load(); }, 5000));
+  exiting.join();
+  engine->SetRebuildThreadStarter(nullptr);
+  EXPECT_FALSE(exitedBeforeStart.load()) << "the exit ended before the rescan it let start";
+  EXPECT_TRUE(engine->rebuildThread.Wait(0));
+  EXPECT_EQ(engine->RequestRebuild(&error, 0, 1), 0);
+  EXPECT_EQ(engine->LastError(), kErrorExiting);
+  EXPECT_TRUE(engine->rebuildThread.Wait(0)) << "no rescan after the exit";
 }
 
 TEST_F(Rebuild, CallsFromOtherThreadsRefuseWhileCallbacksOfTheRebuildAreServed) {
@@ -757,7 +839,9 @@ TEST_F(WalkedRescan, AQueryDuringTheWalkIsAnsweredFromTheOldRows) {
   EXPECT_FALSE(IdsByPath().count("Y:\\gone.txt"));
 }
 
-TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
+// A stop, or a walk that fails (the drive gone or unreadable meanwhile),
+// keeps every row as it was, ids included, and the drive's entry.
+TEST_F(WalkedRescan, AStopOrADriveGoneMidWalkKeepsTheOldRowsAndTheEntry) {
   const struct {
     const char* name;
     bool stop;  // else the drive goes away during the walk
@@ -767,6 +851,7 @@ TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
     Renew();
     WalkThenScript(4, L"NTFS");
     (c.stop ? drives->drives[L'Y'].stopDuring : drives->drives[L'Y'].fail) = true;
+    const auto entries = DriveEntries();
     recorder.Clear();
     const bool ok = RunRebuild({L"Y:"}, 0);
     EXPECT_EQ(engine->state.load(), kStateIdle);
@@ -775,16 +860,10 @@ TEST_F(WalkedRescan, AStopKeepsTheOldRowsAndADriveGoneMidWalkLosesThem) {
     EXPECT_EQ(tracker->Paused(), 0);
     ExpectDefaultOrderComplete();
     ExpectNameCountsExact();
-    if (c.stop) {
-      EXPECT_FALSE(ok);
-      EXPECT_EQ(recorder.Types().back(), 6);
-      EXPECT_EQ(IdsByPath(), firstIds) << "every row as it was, ids included";
-    } else {
-      std::map<std::string, zem::FileId> q;
-      for (const char* path : {"Q:", "Q:\\q.txt"}) q[path] = firstIds.at(path);
-      EXPECT_EQ(IdsByPath(), q) << "the drive's rows are gone, the other drive's kept";
-      EXPECT_EQ(rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database), (zem::TextArray{L"Q:"}));
-    }
+    EXPECT_EQ(ok, !c.stop);
+    if (c.stop) EXPECT_EQ(recorder.Types().back(), 6);
+    EXPECT_EQ(IdsByPath(), firstIds) << "every row as it was, ids included";
+    EXPECT_EQ(DriveEntries(), entries);
   }
 }
 
@@ -1258,6 +1337,113 @@ TEST_F(WalkedRescan, AJournalDriveNotMergedKeepsNoWatchThatMovesItsSavedPosition
   }
 }
 
+// A save while a journal drive is read aside (a plug-in's, a timer's)
+// writes the entry the drive had before its reading: the file's next load
+// resumes it from its saved position, not from the new watch's, whose
+// changes until the merge its saved rows lack.
+TEST_F(WalkedRescan, ASaveDuringAWalkAsideWritesTheDrivesSavedEntry) {
+  ASSERT_NO_FATAL_FAILURE(WalkXAndY());
+  const auto saved = DriveEntries().at("X:");
+  const Text path = TempIndexPath(L"tolvar-engine-save-during-walk.db");
+  std::atomic<int> savedMid{-1};
+  std::atomic<bool> once{false};
+  drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+    if (letter != L'X' || once.exchange(true)) return;
+    std::thread saver([&] { savedMid = zem_db_Save(api, zem::Utf16ToUtf8(path).c_str()); });
+    saver.join();
+  };
+  ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(L'X'));
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  drives->afterRows = nullptr;
+  ASSERT_EQ(savedMid.load(), 1);
+  EXPECT_NE(DriveEntries().at("X:"), saved) << "merged, watched from the reading's position";
+  tracker->resumeAnswers.clear();
+  const size_t mark = tracker->Calls().size();
+  const int32_t loaded = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  ASSERT_EQ(loaded, 0);
+  ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+  const auto calls = tracker->Calls();
+  const std::string resume = "add X " + std::to_string(saved.first) + " " + std::to_string(saved.second);
+  EXPECT_NE(std::find(calls.begin() + std::min(mark, calls.size()), calls.end(), resume), calls.end())
+      << "resumed from the saved position: " << resume;
+}
+
+// A save that gets the write lock just before an unmerged walk gives its
+// entry back (the walk failed: the drive went away) writes the entry the
+// drive had before its walk, not the one it has meanwhile: none for Y:
+// (its watch not armed), the new watch's position for X: (read aside).
+TEST_F(WalkedRescan, ASaveQueuedBeforeTheGiveBackOfAFailedWalkWritesTheSavedEntry) {
+  struct Case {
+    const char* name;
+    wchar_t letter;
+    bool readAside;
+  };
+  const Case cases[] = {
+      {"Y: walked, not watched", L'Y', false},
+      {"X: read aside, watched", L'X', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(WalkXAndY());
+    const std::string entry = std::string(1, char(c.letter)) + ":";
+    const auto saved = DriveEntries().at(entry);
+    const Text path = TempIndexPath(L"tolvar-engine-save-before-give-back.db");
+    drives->drives[c.letter].fail = true;
+    if (!c.readAside) tracker->answers[c.letter] = kWatchFailed;
+    std::atomic<int> savedMid{-1};
+    std::atomic<bool> once{false}, held{false}, queued{false};
+    std::thread saver;
+    struct JoinAtEnd {
+      std::thread& t;
+      ~JoinAtEnd() {
+        if (t.joinable()) t.join();
+      }
+    } joinAtEnd{saver};
+    // The saver holds the write lock from the end of the walk; the walk's
+    // give-back then waits for it, and the save comes first.
+    drives->afterRows = [&](rg_WenJianSouSuoLei&, wchar_t letter) {
+      if (letter != c.letter || once.exchange(true)) return;
+      saver = std::thread([&] {
+        engine->lock.WriteLock();
+        held = true;
+        queued = WaitUntil([&] { return engine->lock.writersWaiting() > 0; }, 5000);
+        savedMid = zem_db_Save(api, zem::Utf16ToUtf8(path).c_str());
+        engine->lock.WriteUnlock();
+      });
+      WaitUntil([&] { return held.load(); });
+    };
+    if (c.readAside) {
+      ASSERT_NO_FATAL_FAILURE(ReloadWithoutResuming(c.letter));
+    } else {
+      engine->PushScanPath(L"Y:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 1), 1);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return once.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return engine->rebuildThread.Wait(0); }));
+    if (saver.joinable()) saver.join();
+    drives->afterRows = nullptr;
+    EXPECT_TRUE(queued.load()) << "the give-back waited for the save";
+    ASSERT_EQ(savedMid.load(), 1);
+    EXPECT_EQ(DriveEntries().at(entry), saved) << "given back";
+    rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu back;
+    zem::dbfile::DatabaseIndexTables tables(back);
+    Text text;
+    const int loaded = zem::dbfile::LoadFromFile(tables, path, zem::dbfile::IndexFileEnv(), &text);
+    _wremove(path.c_str());
+    ASSERT_EQ(loaded, zem::dbfile::kLoadOk) << zem::Utf16ToUtf8(text);
+    const zem::TextArray letters = rg_Zemlok_ShuJuKu::GetDriveLetters(back);
+    const Text wide = zem::Utf8ToUtf16(entry);
+    if (std::find(letters.begin(), letters.end(), wide) == letters.end()) {
+      ADD_FAILURE() << "the file holds no entry for " << entry;
+      continue;
+    }
+    EXPECT_EQ(std::make_pair(rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(back, wide),
+                             rg_Zemlok_ShuJuKu::GetDriveUsnNumber(back, wide)),
+              saved);
+  }
+}
+
 // A walk merged while its watch could not be armed: the rows are new but
 // not watched, so the drive keeps the entry it had, to be walked (Y:) or
 // resumed from its saved position (X:, read aside) at the next start;
@@ -1317,40 +1503,49 @@ TEST_F(WalkedRescan, AnExitAsAWatchIsAboutToBeArmedStartsNoArming) {
   EXPECT_EQ(IdsByPath(), firstIds);
 }
 
-// No thread can be started to arm Y:'s watch (out of resources): Y: is
-// walked unwatched and merged, keeps its entry (journal 0: walked again at
-// the next start), and the exit waits for no arming that never began.
+// No thread can be started to arm Y:'s watch (out of resources, or of
+// memory): Y: is walked unwatched and merged, keeps its entry (journal 0:
+// walked again at the next start), and the exit waits for no arming that
+// never began.
 TEST_F(WalkedRescan, AnArmingThreadThatCannotBeStartedLeavesTheDriveWalkedUnwatched) {
-  WalkThenScript(4, L"NTFS");
-  const auto entries = DriveEntries();
-  engine->SetArmingThreadStarter([](std::function<void()>) {
-    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  });
-  const size_t mark = tracker->Calls().size();
-  bool scanned = false;
-  EXPECT_NO_THROW(scanned = RunRebuild({L"Y:"}, 0));
-  EXPECT_TRUE(scanned);
-  EXPECT_EQ(IdsByPath().count("Y:\\new\\n.txt"), 1u) << "merged";
-  EXPECT_EQ(IdsByPath().at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
-  auto unwatched = entries;
-  unwatched["Y:"] = {0, 0};
-  EXPECT_EQ(DriveEntries(), unwatched) << "Y: kept, to be walked again at the next start";
-  const auto calls = tracker->Calls();
-  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), "add Y 0 0"), 0);
-  auto exited = std::make_shared<std::atomic<bool>>(false);
-  rg_WenJianSouSuoLei* e = engine;
-  std::thread exiting([e, exited] {
-    e->Shutdown();
-    exited->store(true);
-  });
-  if (!WaitUntil([&] { return exited->load(); }, 5000)) {
-    // Left running with its engine: the process ends after the test.
-    exiting.detach();
-    rg_Zemlok_API::UnregisterEngine(engine);
-    engine = nullptr;
-    FAIL() << "the exit waits for an arming thread that was never started";
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+  } cases[] = {
+      {"no thread", [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+      {"no memory", [] { throw std::bad_alloc(); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    WalkThenScript(4, L"NTFS");
+    const auto entries = DriveEntries();
+    engine->SetArmingThreadStarter([&c](std::function<void()>) { c.fail(); });
+    const size_t mark = tracker->Calls().size();
+    bool scanned = false;
+    EXPECT_NO_THROW(scanned = RunRebuild({L"Y:"}, 0));
+    EXPECT_TRUE(scanned);
+    EXPECT_EQ(IdsByPath().count("Y:\\new\\n.txt"), 1u) << "merged";
+    EXPECT_EQ(IdsByPath().at("Y:\\keep.txt"), firstIds.at("Y:\\keep.txt"));
+    auto unwatched = entries;
+    unwatched["Y:"] = {0, 0};
+    EXPECT_EQ(DriveEntries(), unwatched) << "Y: kept, to be walked again at the next start";
+    const auto calls = tracker->Calls();
+    EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), "add Y 0 0"), 0);
+    auto exited = std::make_shared<std::atomic<bool>>(false);
+    rg_WenJianSouSuoLei* e = engine;
+    std::thread exiting([e, exited] {
+      e->Shutdown();
+      exited->store(true);
+    });
+    if (!WaitUntil([&] { return exited->load(); }, 5000)) {
+      // Left running with its engine: the process ends after the test.
+      exiting.detach();
+      rg_Zemlok_API::UnregisterEngine(engine);
+      engine = nullptr;
+      FAIL() << "the exit waits for an arming thread that was never started";
+    }
+    exiting.join();
   }
-  exiting.join();
 }
 
 // At a load, a share whose root does not answer (its check waits for the
@@ -1438,27 +1633,43 @@ TEST_F(WalkedRescan, ARescanAskedWhileALoadChecksTheRootWalksTheShareOnce) {
 
 // Every root of the rescan cannot be listed (a share offline at log-on):
 // nothing was staged, so nothing changes. The results keep their sort and
-// their answers, the rows their ids, the drive its entry.
-// With Q: queued by zem_db_ScanPath during Y:'s walk, the same pass
-// rebuilds Q: in place under new ids: the results are sorted and queried
-// again over them.
+// their answers, the rows their ids, the drive its entry. A watch error's
+// rescan of Q: meanwhile (asked for under the write lock, as the change
+// tracker does) is refused as this one runs and changes nothing either:
+// Q: is not rebuilt in place, and tracking is not left paused when the
+// refusal comes after the rescan resumed it.
 TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
-  for (const bool qQueued : {false, true}) {
-    SCOPED_TRACE(qQueued ? "Q: queued during the walk" : "nothing else");
+  enum class Q { kNone, kAtTheArm, kAfterTheResume };
+  for (const Q q : {Q::kNone, Q::kAtTheArm, Q::kAfterTheResume}) {
+    SCOPED_TRACE(q == Q::kNone ? "nothing else" : q == Q::kAtTheArm ? "Q: refused at Y:'s arm" : "Q: refused late");
     Renew();
     WalkThenScript(4, L"NTFS");
     drives->drives[L'Y'].sizes = {{"keep.txt", 30}, {"grow.txt", 99}};
     drives->drives[L'Y'].rootUnlisted = true;
+    drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
     LoggingResult *bySize = nullptr, *query = nullptr;
     ASSERT_NO_FATAL_FAILURE(SortedAndQueried(false, bySize, query));
     const std::vector<int32_t> sizeIds = bySize->Ids(), queryIds = query->Ids();
-    if (qQueued) {
-      drives->drives[L'Q'].files = {"q.txt", "keep-q.txt"};
-      tracker->beforeAnswer = [this](wchar_t letter) {
-        // Refused as "rebuild running", its drive left queued.
-        if (letter == L'Y') EXPECT_EQ(zem_db_ScanPath(api, R"(["Q:"])", 1), 0);
+    const auto entries = DriveEntries();
+    std::atomic<int> refusals{0}, accepted{0}, refusalCode{0};
+    auto refreshQ = [this, &refusals, &accepted, &refusalCode] {
+      engine->lock.WriteLock();
+      int32_t code = 0;
+      (rg_Zemlok_ShuJuKu::RefreshDrive(engine->database, "Q:", &code) == 0 ? refusals : accepted)++;
+      refusalCode = code;
+      engine->lock.WriteUnlock();
+    };
+    std::atomic<bool> lateDone{false};
+    if (q == Q::kAtTheArm)
+      tracker->beforeAnswer = [refreshQ](wchar_t letter) {
+        if (letter == L'Y') refreshQ();
       };
-    }
+    if (q == Q::kAfterTheResume)
+      tracker->afterPause = [this, refreshQ, &lateDone](int32_t on) {
+        // The rescan's last resume, on its thread (the only one here).
+        if (on == 0 && engine->rebuildThread.threadId() == zem::CurrentThreadId() && !lateDone.exchange(true))
+          refreshQ();
+      };
     recorder.Clear();
     // On the rebuild thread, as the load's rescan.
     engine->PushScanPath(L"Y:");
@@ -1466,28 +1677,46 @@ TEST_F(WalkedRescan, ARescanWhoseEveryRootCannotBeListedChangesNothing) {
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }))
         << "the rescan is done";
     tracker->beforeAnswer = nullptr;
+    tracker->afterPause = nullptr;
+    EXPECT_EQ(refusals.load(), q == Q::kNone ? 0 : 1) << "refused as \"rebuild running\"";
+    EXPECT_EQ(refusalCode.load(), q == Q::kNone ? 0 : 50) << "the reason passed on";
+    EXPECT_EQ(accepted.load(), 0);
     ASSERT_TRUE(Answered(bySize) && Answered(query));
     EXPECT_EQ(bySize->SortField(), rg_Zemlok_ShuJuKu::kSortSize);
     EXPECT_FALSE(bySize->SortAscending());
-    EXPECT_EQ(DriveEntries().count("Y:"), 1u);
     EXPECT_EQ(recorder.Count(5), 1);
-    const auto ids = IdsByPath();
-    if (!qQueued) {
-      EXPECT_EQ(bySize->Ids(), sizeIds);
-      EXPECT_EQ(query->Ids(), queryIds);
-      EXPECT_EQ(ids, firstIds);
-      continue;
-    }
-    ASSERT_TRUE(ids.count("Q:\\keep-q.txt")) << "Q: rebuilt";
-    EXPECT_NE(ids.at("Q:\\q.txt"), firstIds.at("Q:\\q.txt"));
-    const std::vector<int32_t> sorted = bySize->Ids();
-    std::set<int32_t> shown(sorted.begin(), sorted.end()), live;
-    for (const auto& [path, id] : ids) live.insert(id);
-    EXPECT_EQ(shown, live) << "every row, by its id now";
-    std::vector<int32_t> found = query->Ids();
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<int32_t>{ids.at("Y:\\keep.txt"), ids.at("Q:\\keep-q.txt")}));
+    EXPECT_EQ(bySize->Ids(), sizeIds);
+    EXPECT_EQ(query->Ids(), queryIds);
+    EXPECT_EQ(IdsByPath(), firstIds) << "Q: not rebuilt in place";
+    EXPECT_EQ(DriveEntries(), entries);
+    EXPECT_EQ(tracker->paused.load(), 0) << "tracking resumed";
+    EXPECT_EQ(engine->ScanPathCount(), 0) << "nothing left queued";
   }
+}
+
+// A share with rows reaching the in-place pass of a rescan (queued after
+// the walks aside, as when its read lock could not be had) whose server is
+// down keeps its rows, ids included, and its entry as saved.
+TEST_F(WalkedRescan, AShareWithRowsIsNotRebuiltInPlaceByARescan) {
+  tracker->folderDrives = {L'Y'};
+  WalkThenScript(4, L"NTFS");
+  const auto entries = DriveEntries();
+  drives->drives[L'Y'].fail = true;
+  bool pushed = false;
+  drives->afterRows = [&pushed](rg_WenJianSouSuoLei& e, wchar_t letter) {
+    if (letter == L'Q' && !pushed) e.PushScanPath(L"Y:");
+    pushed = true;
+  };
+  const size_t mark = drives->Calls().size();
+  ASSERT_TRUE(RunRebuild({L"Q:"}, 0));
+  drives->afterRows = nullptr;
+  ASSERT_TRUE(pushed);
+  const auto calls = drives->Calls();
+  EXPECT_EQ(std::count(calls.begin() + std::min(mark, calls.size()), calls.end(), std::string("walk Y")), 0);
+  const auto ids = IdsByPath();
+  for (const auto& [path, id] : firstIds)
+    if (path.rfind("Y:", 0) == 0) EXPECT_EQ(ids.count(path) ? ids.at(path) : -1, id) << path;
+  EXPECT_EQ(DriveEntries().at("Y:"), entries.at("Y:"));
 }
 
 // A drive of the load's rescan that cannot be walked aside (Z:, recorded
@@ -1524,6 +1753,88 @@ TEST_F(WalkedRescan, ADriveThatCannotGoAsideLeavesTheOthersOfTheLoadsRescanAside
   EXPECT_EQ(DriveEntries().at("Z:"), (std::pair<int64_t, int64_t>{1000 + 'Z', 5000 + 'Z'})) << "Z: watched by its journal";
   ExpectDefaultOrderComplete();
   ExpectNameCountsExact();
+}
+
+// A rebuild asked for while a load's rescan arms its first watch (the
+// engine is not busy then, so the write level is granted) is refused as
+// "rebuild running", and the refusal changes nothing: the running rescan
+// does not take the asked drive. X:, a journal drive, is not rebuilt in
+// place and keeps its ids, alias and entry.
+TEST_F(WalkedRescan, ARebuildRefusedWhileALoadsRescanArmsItsFirstWatchChangesNothing) {
+  AddUserFields();
+  drives->drives[L'X'] = {3, L"NTFS", {"x.txt", "xdir\\", "xdir\\x2.txt"}};
+  drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+  tracker->folderDrives = {L'Y'};
+  ASSERT_TRUE(RunRebuild({L"X:", L"Y:"}, 1));
+  const auto ids = IdsByPath();
+  ASSERT_EQ(zem_db_SetAlias(api, ids.at("X:\\x.txt"), "xa"), 1);
+  const auto entries = DriveEntries();
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  // Y:'s arming is held until the test has asked for its rebuild.
+  std::mutex m;
+  std::function<void()> arming;
+  std::atomic<bool> armingAsked{false};
+  engine->SetArmingThreadStarter([&](std::function<void()> body) {
+    std::lock_guard<std::mutex> g(m);
+    arming = std::move(body);
+    armingAsked = true;
+  });
+  const size_t walks = drives->Calls().size();
+  // X: resumed, Y: (walked) queued for the load's rescan.
+  const int32_t loaded = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  ASSERT_EQ(loaded, 0);
+  ASSERT_TRUE(WaitUntil([&] { return armingAsked.load(); }));
+  recorder.Clear();
+  const int locked = zem_Lock(api, 0);
+  const int scanned = zem_db_ScanPath(api, R"(["X:\\"])", 1);
+  const int error = zem_GetLastError(api);
+  if (locked) zem_Unlock(api, 0);
+  std::thread armer;
+  {
+    std::lock_guard<std::mutex> g(m);
+    armer = std::thread(std::move(arming));
+  }
+  const bool done = WaitUntil([&] { return recorder.Count(14) == 1 && engine->rebuildThread.Wait(0); });
+  armer.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(scanned, 0);
+  EXPECT_EQ(error, kErrorRebuildRunning);
+  const std::vector<std::string> calls = drives->Calls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + std::min(walks, calls.size()), calls.end()),
+            (std::vector<std::string>{"walk Y"}))
+      << "only the load's rescan of Y:";
+  EXPECT_EQ(IdsByPath(), ids);
+  EXPECT_EQ(Alias("X:\\x.txt"), "xa");
+  EXPECT_EQ(DriveEntries(), entries);
+  EXPECT_EQ(engine->ScanPathCount(), 0) << "nothing left queued for a later rescan";
+}
+
+// A share whose server does not answer at the build after a failed load:
+// its walk fails, but it keeps an entry (journal 0), so the index saved at
+// the exit still names it and the next start that reaches it walks it.
+TEST_F(Rebuild, AShareDownAtTheBuildAfterAFailedLoadIsWalkedByTheNextStart) {
+  ASSERT_EQ(engine->LoadDatabase(TempIndexPath(L"tolvar-engine-no-such-index.db")), -3);
+  drives->drives[L'T'] = {3, L"NTFS", {"t.txt"}};
+  drives->drives[L'Y'] = {4, L"NTFS", {"y.txt"}};
+  drives->drives[L'Y'].fail = true;
+  tracker->folderDrives = {L'Y'};
+  ASSERT_TRUE(RunRebuild({L"T:", L"Y:"}, 0));
+  EXPECT_EQ(DriveEntries().count("Y:"), 1u);
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const Text path = TempIndexPath((L"tolvar-engine-" + zem::Utf8ToUtf16(test) + L".db").c_str());
+  ASSERT_TRUE(SaveIndexFile(*engine, path));
+  drives->drives[L'Y'].fail = false;
+  recorder.Clear();
+  const int32_t loaded = engine->LoadDatabase(path);
+  _wremove(path.c_str());
+  ASSERT_EQ(loaded, 0);
+  EXPECT_TRUE(WaitUntil([&] { return recorder.Count(5) == 1 && engine->rebuildThread.Wait(0); }))
+      << "the load's rescan of Y:";
+  EXPECT_EQ(Paths(), (std::set<std::string>{"T:", "T:\\t.txt", "Y:", "Y:\\y.txt"}));
 }
 
 }  // namespace

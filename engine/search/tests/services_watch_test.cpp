@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "engine/changes/sync_updater.h"
 #include "engine/changes/testing/scripted_usn_journal.h"
 #include "engine/database/changes/changes.h"
 #include "engine/database/changes/drive_entries.h"
@@ -23,6 +26,7 @@
 #include "engine/search/testing/engine_fixture.h"
 #include "engine/results/testing/logging_result.h"
 #include "engine/foundation/text/text_utils.h"
+#include "engine/textkit/files/dir_watcher.h"
 
 namespace {
 
@@ -73,12 +77,20 @@ class WatchedFolderDrive : public ::testing::Test {
     engine->lock.WriteUnlock();
     ASSERT_EQ(engine->Tracker().AddPath(L'W', 0, 0), L"成功");
     ASSERT_TRUE(engine->Tracker().Start());
-    // The watch is armed once a file made now reaches the table.
+    // The watch is armed once a file made now reaches the table. Any probe
+    // so far counts: the sync thread applies a change only at its next wake
+    // (about once a second), by when later probes have been written.
     bool armed = false;
+    std::vector<std::string> probes;
     for (int i = 0; i < 100 && !armed; ++i) {
       const std::wstring probeFile = L"W:\\armed-" + std::to_wstring(i) + L".txt";
       WriteText(probeFile, "x");
-      armed = WaitUntil([&] { return Id(zem::Utf16ToUtf8(probeFile)) >= 0; }, 200);
+      probes.push_back(zem::Utf16ToUtf8(probeFile));
+      armed = WaitUntil([&] {
+        for (const std::string& p : probes)
+          if (Id(p) >= 0) return true;
+        return false;
+      }, 200);
     }
     ASSERT_TRUE(armed) << "the directory watcher never reported a change on W:";
   }
@@ -172,6 +184,10 @@ class ProbeDriveIndexer : public rg_Zemlok_WenJianSouSuo::DriveIndexer {
   bool ScanDrive(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
                  rg_Zemlok_WenJianMing::NameIndexMap& names) override {
     return real_->ScanDrive(engine, letter, db, names);
+  }
+  bool ScanDriveAside(rg_WenJianSouSuoLei& engine, wchar_t letter, rg_Zemlok_ShuJuKu::rg_WenJianShuJuKu& db,
+                      rg_Zemlok_WenJianMing::NameIndexMap& names, WalkGaps& gaps) override {
+    return real_->ScanDriveAside(engine, letter, db, names, gaps);
   }
   uint32_t DriveType(wchar_t letter) override { return probe_.DriveType(letter); }
   zem::Text FileSystemName(wchar_t letter) override { return probe_.FileSystemName(letter); }
@@ -396,6 +412,134 @@ TEST(DrivesAwayAtAStart, AreWalkedOrResumedByTheNextStartThatFindsThem) {
   DeleteFileW(L"W:\\kept.txt");
   DeleteFileW(L"W:\\made-while-away.txt");
   DeleteFileW(index.c_str());
+}
+
+// W: (walked) and V: (a journal drive read through a scripted journal), each
+// there, gone (its letter unlisted, no root), listed with no file system
+// (a volume pulled out from under its letter), or still NTFS with a root
+// that does not answer.
+class PulledDrivesProbe : public FolderDriveProbe {
+ public:
+  enum State { kThere, kGone, kNoFileSystem, kRootUnread };
+  uint32_t DriveType(wchar_t letter) const override {
+    if (!Mine(letter)) return FolderDriveProbe::DriveType(letter);
+    return Of(letter) == kGone ? 1 : 3;
+  }
+  zem::Text FileSystemName(wchar_t letter) const override {
+    if (!Mine(letter)) return FolderDriveProbe::FileSystemName(letter);
+    if (Of(letter) == kGone || Of(letter) == kNoFileSystem) return zem::Text();
+    return letter == L'V' ? L"NTFS" : L"FAT32";
+  }
+  uint32_t LogicalDriveBits() const override {
+    uint32_t bits = FolderDriveProbe::LogicalDriveBits();
+    for (const wchar_t letter : {L'W', L'V'}) {
+      const uint32_t bit = 1u << (letter - L'A');
+      bits = Of(letter) == kGone ? bits & ~bit : bits | bit;
+    }
+    return bits;
+  }
+  bool IsElevated() const override { return true; }
+  bool Readable(wchar_t letter) const { return Of(letter) == kThere; }
+  static bool Mine(wchar_t letter) { return letter == L'W' || letter == L'V'; }
+  State Of(wchar_t letter) const { return State((letter == L'W' ? w : v).load()); }
+  std::atomic<int> w{kThere}, v{kThere};
+};
+
+class PulledDrivesIndexer : public ProbeDriveIndexer {
+ public:
+  explicit PulledDrivesIndexer(const PulledDrivesProbe& probe) : ProbeDriveIndexer(probe), pulled_(probe) {}
+  bool RootReachable(wchar_t letter) override {
+    if (!PulledDrivesProbe::Mine(letter)) return ProbeDriveIndexer::RootReachable(letter);
+    return pulled_.Readable(letter) && (letter == L'V' || ProbeDriveIndexer::RootReachable(letter));
+  }
+  bool Elevated() override { return true; }
+
+ private:
+  const PulledDrivesProbe& pulled_;
+};
+
+// A drive pulled out while it is watched: its watch fails before the sync
+// thread's drive check notices it (a folder watch completes with an error;
+// a journal read fails), and the rescan the error asks for finds the drive
+// unreadable. The drive keeps its entry and rows as they were: W: journal
+// 0 (walked at the next start that finds it), V: its journal and position.
+// V:'s error comes from its scripted journal on the engine's own tracker.
+// W:'s comes through the updater's handler of a failed folder watch: Wine
+// does not fail a folder watch whose folder or letter goes away.
+TEST(DrivesPulledWhileWatched, KeepTheirEntriesAndRowsThroughTheRescanTheirWatchErrorAsks) {
+  ASSERT_NE(GetFileAttributesW(L"W:\\"), INVALID_FILE_ATTRIBUTES) << "the fixture maps W: to a folder";
+  zem::SetMessageBoxRecording(true);
+  zem::TakeRecordedMessageBoxes();
+  using Entries = std::map<std::string, std::pair<int64_t, int64_t>>;
+  const struct {
+    const char* name;
+    wchar_t letter;
+    PulledDrivesProbe::State pulled;
+  } cases[] = {{"walked W:, its letter gone", L'W', PulledDrivesProbe::kGone},
+               {"journal V:, listed with no file system", L'V', PulledDrivesProbe::kNoFileSystem},
+               {"journal V:, NTFS with a root that does not answer", L'V', PulledDrivesProbe::kRootUnread}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PulledDrivesProbe probe;
+    auto* engine = new rg_WenJianSouSuoLei();
+    rg_Zemlok_WenJianSouSuo::InstallEngineServices(*engine);
+    engine->SetDriveProbe(&probe);
+    engine->SetDriveIndexer(std::make_unique<PulledDrivesIndexer>(probe));
+    std::atomic<int> vOpens{0};
+    engine->SetChangeTracker(rg_Zemlok_WenJianSouSuo::MakeSyncChangeTracker(*engine, nullptr, [&](wchar_t letter) {
+      auto j = std::make_unique<rg_TolvarMoKuai_USN::ScriptedUsnJournal>();
+      j->data = {1, 100, 1000, 0, 0, 0, 0};
+      // The disk is pulled as its journal is read (21: the device is not ready).
+      if (letter == L'V' && vOpens.fetch_add(1) == 0) j->AddError(21, [&] { probe.v = c.pulled; });
+      return std::unique_ptr<rg_TolvarMoKuai_USN::UsnJournal>(std::move(j));
+    }));
+    AddLoadFields(*engine);
+    rg_Zemlok_WenJianSouSuo::testing::EngineEventRecorder rescans;
+    rescans.Install(*engine, {14});
+    std::map<std::string, FileId> rows;
+    Entries entries;
+    if (c.letter == L'W') {
+      WriteText(L"W:\\kept.txt", "1");
+      engine->PushScanPath(L"W:");
+      ASSERT_EQ(engine->RequestRebuild(nullptr, 0, 0), 1);
+      entries = {{"W:", {0, 0}}};
+      for (const char* path : {"W:", "W:\\kept.txt"}) rows[path] = FindRow(engine, path);
+    } else {
+      engine->lock.WriteLock();
+      const int32_t root = engine->database.NameStore().FindOrAddName({"V:", 2});
+      const FileId v = rg_Zemlok_ShuJuKu::AddRow(engine->database, root, -1, 0, 255, 0, 45000.0, 45000.0, 45000.0,
+                                                 0x10, 0);
+      const int32_t file = engine->database.NameStore().FindOrAddName({"v.txt", 5});
+      rg_Zemlok_ShuJuKu::AddRow(engine->database, file, v, 0, 0, 1, 45000.0, 45000.0, 45000.0, 0x20, 0);
+      rg_Zemlok_ShuJuKu::AddDriveEntry(engine->database, L"V:");
+      rg_Zemlok_ShuJuKu::SetDriveUsnJournalId(engine->database, L"V:", 1);
+      rg_Zemlok_ShuJuKu::SetDriveUsnNumber(engine->database, L"V:", 500);
+      engine->lock.WriteUnlock();
+      entries = {{"V:", {1, 500}}};
+      for (const char* path : {"V:", "V:\\v.txt"}) rows[path] = FindRow(engine, path);
+    }
+    for (const auto& [path, id] : rows) ASSERT_GE(id, 0) << path;
+    rescans.Clear();
+    if (c.letter == L'W') {
+      probe.w = c.pulled;
+      rg_Zemlok_WenJianGengXin::rg_WenJianTongBuGengXinQi watch(*engine);
+      watch.OnDirectoryChange(tolvar_file::kChangesLost, 1, L"W:\\", L"");
+    } else {
+      // Resumed from its saved position, as a load resumes it.
+      ASSERT_EQ(engine->Tracker().AddPath(L'V', 1, 500), L"成功");
+      ASSERT_TRUE(engine->Tracker().Start());
+    }
+    EXPECT_TRUE(WaitUntil([&] { return rescans.Count(14) == 1 && engine->rebuildThread.Wait(0); }))
+        << "the rescan the error asks for";
+    Entries now;
+    for (const zem::Text& d : rg_Zemlok_ShuJuKu::GetDriveLetters(engine->database))
+      now[zem::Utf16ToUtf8(d)] = {rg_Zemlok_ShuJuKu::GetDriveUsnJournalId(engine->database, d),
+                                  rg_Zemlok_ShuJuKu::GetDriveUsnNumber(engine->database, d)};
+    EXPECT_EQ(now, entries);
+    for (const auto& [path, id] : rows) EXPECT_EQ(FindRow(engine, path), id) << path << " keeps its row and id";
+    rg_WenJianSouSuoLei::Destroy(engine);
+    DeleteFileW(L"W:\\kept.txt");
+  }
 }
 
 // Walks the drive, then makes a file before the rebuild ends: the watch

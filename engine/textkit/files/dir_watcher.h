@@ -11,7 +11,10 @@
 //
 // When changes are lost (the system's buffer overflowed, a read could not be
 // re-armed, a read failed) the owner gets one OnChange of kind
-// kChangesLost with the entry's own path, so it can rescan that folder.
+// kChangesLost with the entry's own path, so it can rescan that folder;
+// that one is raised with the watcher's lock given back (its handler may
+// wait for a lock whose holder removes a watch), the entry perhaps removed
+// meanwhile.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -149,6 +152,8 @@ class rg_w_WenJianJianShiLei {
   int AddDirectory(const Text& path, int directories);
   // Removes the first entry whose path equals path exactly: its read is
   // cancelled and waited for before its blocks are freed. 1, or 0 if none.
+  // A loss the watch thread took before the removal may still be delivered
+  // after this returns.
   int RemoveDirectory(const Text& path);
   // Starts the watch thread: 1, or 0 when not stopped (or no thread).
   int Start();
@@ -202,6 +207,7 @@ class rg_w_WenJianJianShiLei {
   std::mutex lock_;  // guards entries_ and every entry
   std::thread thread_;
   std::atomic<uint32_t> watchThreadId_{0};
+  bool watchHoldsLock_ = false;  // the watch thread's own: it holds lock_ now
   uint64_t nextKey_ = 1;
   uint32_t bufferBytes_;
   Slot<ThreadStartHandler> onThreadStart_;

@@ -28,6 +28,16 @@ constexpr int kCancelWaitMs = 5000;
 HANDLE AsHandle(uint64_t h) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(h)); }
 OVERLAPPED* RequestOf(const rg__JianShiMuLuXinXi& e) { return static_cast<OVERLAPPED*>(e.requestBlock); }
 
+// What a loss is delivered with once the entry lock is given back: the
+// entry itself may be removed meanwhile.
+rg__JianShiMuLuXinXi LostEntryOf(const rg__JianShiMuLuXinXi& e) {
+  rg__JianShiMuLuXinXi lost;
+  lost.path = e.path;
+  lost.directories = e.directories;
+  lost.contextValue = e.contextValue;
+  return lost;
+}
+
 // Cancels an outstanding read and waits until the system has ended it.
 // True when no read is running any more.
 bool CancelAndWait(rg__JianShiMuLuXinXi& e) {
@@ -87,7 +97,7 @@ void rg_w_WenJianJianShiLei::SetOnChange(ChangeHandler handler, void* receiver, 
 std::vector<rg_w_WenJianJianShiLei::EntryView> rg_w_WenJianJianShiLei::Entries() {
   std::vector<EntryView> out;
   std::unique_lock<std::mutex> g(lock_, std::defer_lock);
-  if (!OnWatchThread()) g.lock();  // a handler already holds the lock
+  if (!OnWatchThread() || !watchHoldsLock_) g.lock();  // a change's handler holds it already
   for (const auto& e : entries_)
     out.push_back({e->path, e->filter, e->directories, e->subtree, e->skipRecycleBin, e->buffer != nullptr});
   return out;
@@ -202,13 +212,22 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
     port_ = port;
   }
   static const Text kNoPath;
+  // Losses are delivered with no lock held: their handler may wait for a
+  // lock whose holder is removing a watch, which takes lock_.
+  std::vector<rg__JianShiMuLuXinXi> lost;
+  auto deliverLost = [&] {
+    for (const rg__JianShiMuLuXinXi& e : lost)
+      if (state_.load() != 2) RaiseChange(e, kChangesLost, e.path, kNoPath);
+    lost.clear();
+  };
   {
     std::lock_guard<std::mutex> g(lock_);
     for (auto& e : entries_) {
       if (state_.load() != 1) break;
-      if (!port || !Arm(*e, port)) RaiseChange(*e, kChangesLost, e->path, kNoPath);  // never watched
+      if (!port || !Arm(*e, port)) lost.push_back(LostEntryOf(*e));  // never watched
     }
   }
+  deliverLost();
   ChangeList changes;
   Text scratch;
   while (state_.load() != 2) {
@@ -223,7 +242,8 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
     const BOOL ok = GetQueuedCompletionStatus(port, &bytes, &key, &done, INFINITE);
     if (!done) continue;  // Stop's packet
     const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    std::lock_guard<std::mutex> g(lock_);
+    std::unique_lock<std::mutex> g(lock_);
+    watchHoldsLock_ = true;
     for (auto& entry : entries_) {
       rg__JianShiMuLuXinXi& e = *entry;
       if (e.completionKey != key || !e.readPending) continue;
@@ -243,10 +263,13 @@ void rg_w_WenJianJianShiLei::WatchLoop() {
         DeliverChangeList(changes, [&](int32_t kind, const Text& path, const Text& oldPath) {
           RaiseChange(e, kind, path, oldPath);
         });
-        if (outcome.reportLost || rearmFailed) RaiseChange(e, kChangesLost, e.path, kNoPath);
+        if (outcome.reportLost || rearmFailed) lost.push_back(LostEntryOf(e));
       }
       break;
     }
+    watchHoldsLock_ = false;
+    g.unlock();
+    deliverLost();
   }
   // Leave no read running behind the loop: Stop frees the blocks next.
   {

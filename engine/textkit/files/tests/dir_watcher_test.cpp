@@ -187,6 +187,48 @@ TEST(WatcherLive, EntryThatCannotBeArmedIsReportedLost) {
   EXPECT_EQ(w.Stop(), 1);
 }
 
+// A loss's handler waits for a lock whose holder removes a watch (the
+// engine's write lock, a rescan removing a drive's watch): the removal does
+// not wait for the handler, which is called with the watcher's lock given
+// back.
+TEST(WatcherLive, AWatchIsRemovedWhileALossIsBeingHandled) {
+  TempTree t;
+  const Text file = t.Path(L"plain.txt");
+  ASSERT_TRUE(files_test::WriteBytes(file, "p"));
+  struct Handling {
+    std::mutex m;
+    std::condition_variable cv;
+    bool lost = false, removed = false, removedInTime = false;
+    static int OnChange(void* self, rg_w_WenJianJianShiLei*, int32_t, int64_t, int32_t kind, int32_t, const Text&,
+                        const Text&) {
+      auto* h = static_cast<Handling*>(self);
+      if (kind != kChangesLost) return 0;
+      std::unique_lock<std::mutex> g(h->m);
+      h->lost = true;
+      h->cv.notify_all();
+      h->removedInTime = h->cv.wait_for(g, std::chrono::seconds(2), [&] { return h->removed; });
+      return 0;
+    }
+  } h;
+  rg_w_WenJianJianShiLei w;
+  w.SetOnChange(&Handling::OnChange, &h, 0);
+  ASSERT_EQ(w.AddDirectory(file, 0), 1);
+  ASSERT_EQ(w.Start(), 1);
+  {
+    std::unique_lock<std::mutex> g(h.m);
+    ASSERT_TRUE(h.cv.wait_for(g, std::chrono::seconds(20), [&] { return h.lost; }));
+  }
+  EXPECT_EQ(w.RemoveDirectory(file), 1);
+  {
+    std::lock_guard<std::mutex> g(h.m);
+    h.removed = true;
+  }
+  h.cv.notify_all();
+  EXPECT_EQ(w.Stop(), 1);
+  EXPECT_TRUE(h.removedInTime) << "the removal waited for the loss's handler";
+  EXPECT_TRUE(w.Entries().empty());
+}
+
 TEST(WatcherLive, OverflowIsReportedAndWatchingGoesOn) {
   TempTree t;
   const Text root = NoSlash(t.Root());
