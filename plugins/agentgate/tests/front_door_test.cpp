@@ -86,14 +86,14 @@ TEST(Lifecycle, InitListensOnLoopbackLogsTheGatesAndEachStopIsFinal) {
   ASSERT_FALSE(logs.empty());
   EXPECT_EQ(logs[0], "1 agentgate: 127.0.0.1:" + std::to_string(port) +
                          " listening (40 个操作 · MCP /mcp · 令牌 开 · 界面操作 开 · 改磁盘 开 · 截图落盘 关 · 危险确认 开)");
-  // 42 names looked up, config.get among them; the three others are not.
+  // 43 names looked up, config.get among them; the three others are not.
   int lookups = 0;
   for (const auto& c : p->host().Calls()) {
     if (c.name != "GetExtensionApi") continue;
     ++lookups;
     EXPECT_NE(c.args, "nl.sentence");
   }
-  EXPECT_EQ(lookups, 42);
+  EXPECT_EQ(lookups, 43);
   EXPECT_EQ(Send(port, "GET", "/ping").status, 200);
   ZemPlugin_OnHostGone(p->host().Handle());
   EXPECT_EQ(BoundPort(), 0);

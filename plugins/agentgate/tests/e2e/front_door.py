@@ -155,10 +155,9 @@ early = [
     # Refused by the library before the body is read.
     ("a Range that does not read", post_head(b"/api", {"X-Token": TOKEN, "Range": "bytes=x",
                                                        "Content-Length": str(len(inner))}), inner, 416),
-    # A request line past the line limit is not answered (-1): the library's
-    # 414 is never reached.
+    # A request line past the line limit: 414, then the close.
     ("a request line too long", post_head(b"/" + b"a" * 9000, {"X-Token": TOKEN, "Content-Length": str(len(inner))},
-                                          b"GET"), inner, -1),
+                                          b"GET"), inner, 414),
     ("POST /mcp whose short body came late", post_head(b"/mcp", {"Content-Type": "application/json",
                                                                  "Content-Length": str(len(inner))}), inner, 401),
     # A chunk whose data is not followed by its line end is a bad body, not
