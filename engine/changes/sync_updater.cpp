@@ -338,10 +338,13 @@ int32_t rg_WenJianTongBuGengXinQi::RetryFailedDrives() {
     ++handled;
   }
   const uint32_t lost = lostDrives_.exchange(0);
+  const uint32_t present = engine_.Drives().LogicalDriveBits();
   auto& lock = engine_.EngineLock();
   for (uint32_t bit = 0; bit < 26; ++bit) {
     if (!((lost >> bit) & 1)) continue;
     ++handled;
+    // A drive gone from the machine is left to the removed-drive check.
+    if (!((present >> bit) & 1)) continue;
     if (!LockForSync(true, L"6D2A9F41-8B3E-4C07-A5D1-3F7E0B9C2A86")) {
       lostDrives_.fetch_or(1u << bit);
       continue;

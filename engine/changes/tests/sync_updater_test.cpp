@@ -437,7 +437,7 @@ TEST_F(UpdaterTest, DirectoryWatcherKindsFiveAndSix) {
 // A rescan refused as a rebuild runs is asked again at the sync thread's
 // idle pass until accepted: the drive is not left unwatched or stale for
 // the session. Another refusal is not asked again, nor a drive taken out
-// of the index meanwhile.
+// of the index or gone from the machine meanwhile.
 TEST_F(UpdaterTest, ARescanRefusedAsARebuildRunsIsAskedAgainOnceIdle) {
   struct Case {
     const char* name;
@@ -454,6 +454,7 @@ TEST_F(UpdaterTest, ARescanRefusedAsARebuildRunsIsAskedAgainOnceIdle) {
   } meanwhile[] = {
       {"out of the index", [this] { rg_Zemlok_ShuJuKu::RemoveDriveEntry(engine.db, L"C:"); },
        [this] { rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:"); }},
+      {"letter gone", [this] { engine.probe.bits &= ~(1u << 2); }, [this] { engine.probe.bits |= 1u << 2; }},
   };
   rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:");
   for (const Case& c : cases) {
