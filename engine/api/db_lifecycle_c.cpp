@@ -275,15 +275,23 @@ ZEM_API int ZEM_CALL zem_db_Save(zem_engine* engine, const char* indexFilePathOr
     const int32_t before = e.state.load();
     env.setEngineState = [&](int s) { e.state.store(s == kStateSaving ? kStateSaving : before); };
     // Also when the save throws: the live entries back, the lock given back.
+    // Once only; the state is restored while the lock is still held, so it
+    // cannot undo the Saving state of a save that takes the lock next.
     struct GiveBack {
-      std::function<void()> run;
+      std::function<void()> body;
+      bool done = false;
+      void run() {
+        if (done) return;
+        done = true;
+        body();
+      }
       ~GiveBack() { run(); }
     } giveBack{[&] {
       if (swapped) e.PutBackDriveEntries(putBack);
       swapped = false;
+      if (e.state.load() == kStateSaving) e.state.store(before);
       if (took) e.lock.WriteUnlock();
       took = false;
-      if (e.state.load() == kStateSaving) e.state.store(before);
     }};
     int lastError = 0;
     const int ok = zem::dbfile::SaveToFile(tables, path, env, &lastError);

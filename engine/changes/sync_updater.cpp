@@ -303,6 +303,7 @@ void rg_WenJianTongBuGengXinQi::StopAll() {
   removedDrives_.store(0);
   // Another index may be loaded next: its drives are not this one's.
   lostDrives_.store(0);
+  failedDrives_.store(0);
   if (wasRunning && engine_.HasEventHandler(kEventSyncStopped)) {
     ZEM_FUNCTION_TAG(L"_事件_同步_停止");
     engine_.RaiseEvent(kEventSyncStopped, nullptr, nullptr);
@@ -337,25 +338,27 @@ int32_t rg_WenJianTongBuGengXinQi::RetryFailedDrives() {
     ++handled;
   }
   const uint32_t lost = lostDrives_.exchange(0);
+  const uint32_t present = engine_.Drives().LogicalDriveBits();
   auto& lock = engine_.EngineLock();
   for (uint32_t bit = 0; bit < 26; ++bit) {
     if (!((lost >> bit) & 1)) continue;
     ++handled;
+    // A drive gone from the machine is left to the removed-drive check.
+    if (!((present >> bit) & 1)) continue;
     if (!LockForSync(true, L"6D2A9F41-8B3E-4C07-A5D1-3F7E0B9C2A86")) {
       lostDrives_.fetch_or(1u << bit);
       continue;
     }
-    // A drive taken out of the index meanwhile is not walked back into it.
-    const std::string drive = DriveTextUtf8(wchar_t(L'A' + bit));
-    const zem::TextArray indexed = rg_Zemlok_ShuJuKu::GetDriveLetters(engine_.Database());
-    if (std::find(indexed.begin(), indexed.end(), zem::Utf8ToUtf16(drive)) != indexed.end())
-      RefreshOrRetry(drive, lostDrives_);
+    RefreshOrRetry(DriveTextUtf8(wchar_t(L'A' + bit)), lostDrives_);
     lock.WriteUnlock();
   }
   return handled;
 }
 
 void rg_WenJianTongBuGengXinQi::RefreshOrRetry(const std::string& drive, std::atomic<uint32_t>& retry) {
+  // A drive taken out of the index meanwhile is not walked back into it.
+  const zem::TextArray indexed = rg_Zemlok_ShuJuKu::GetDriveLetters(engine_.Database());
+  if (std::find(indexed.begin(), indexed.end(), zem::Utf8ToUtf16(drive)) == indexed.end()) return;
   int32_t refusal = 0;
   if (rg_Zemlok_ShuJuKu::RefreshDrive(engine_.Database(), drive.c_str(), &refusal) == 0 &&
       refusal == kRefusedRebuildRunning && drive.size() == 2)

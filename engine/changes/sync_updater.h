@@ -141,8 +141,9 @@ class rg_WenJianTongBuGengXinQi {
   // A drive whose journal failed: rescanned when present, else its queued
   // changes dropped. stopping() ends the wait for the engine lock.
   void HandleFailedDrive(wchar_t letter, const std::function<bool()>& stopping);
-  // Under the write lock: asks for the drive's rescan; refused as a rebuild
-  // runs, its bit goes into retry, asked again at the idle pass.
+  // Under the write lock: asks for the rescan of a drive that still has an
+  // entry; refused as a rebuild runs, its bit goes into retry, asked again
+  // at the idle pass.
   void RefreshOrRetry(const std::string& drive, std::atomic<uint32_t>& retry);
   static int32_t SyncThreadEntry(zem::duo_xian_cheng::rg_w_XianChengLei& thread, int64_t self);
   int32_t SyncThreadMain();

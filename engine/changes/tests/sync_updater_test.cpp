@@ -436,18 +436,25 @@ TEST_F(UpdaterTest, DirectoryWatcherKindsFiveAndSix) {
 
 // A rescan refused as a rebuild runs is asked again at the sync thread's
 // idle pass until accepted: the drive is not left unwatched or stale for
-// the session. Another refusal is not asked again, nor a lost folder drive
-// taken out of the index meanwhile.
+// the session. Another refusal is not asked again, nor a drive taken out
+// of the index or gone from the machine meanwhile.
 TEST_F(UpdaterTest, ARescanRefusedAsARebuildRunsIsAskedAgainOnceIdle) {
   struct Case {
     const char* name;
     std::function<void()> trigger;
-    bool lost;
   };
   const Case cases[] = {
-      {"folder changes lost", [this] { updater->OnDirectoryChange(tolvar_file::kChangesLost, 1, L"C:\\", L""); },
-       true},
-      {"journal error", [this] { updater->OnUsnError(L'C', nullptr); }, false},
+      {"folder changes lost", [this] { updater->OnDirectoryChange(tolvar_file::kChangesLost, 1, L"C:\\", L""); }},
+      {"journal error", [this] { updater->OnUsnError(L'C', nullptr); }},
+  };
+  const struct {
+    const char* name;
+    std::function<void()> away;
+    std::function<void()> back;
+  } meanwhile[] = {
+      {"out of the index", [this] { rg_Zemlok_ShuJuKu::RemoveDriveEntry(engine.db, L"C:"); },
+       [this] { rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:"); }},
+      {"letter gone", [this] { engine.probe.bits &= ~(1u << 2); }, [this] { engine.probe.bits |= 1u << 2; }},
   };
   rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:");
   for (const Case& c : cases) {
@@ -468,15 +475,16 @@ TEST_F(UpdaterTest, ARescanRefusedAsARebuildRunsIsAskedAgainOnceIdle) {
     engine.refuseRescan = 33;
     c.trigger();
     EXPECT_EQ(updater->RetryFailedDrives(), 0) << "another refusal is not asked again";
-    if (c.lost) {
+    for (const auto& m : meanwhile) {
+      SCOPED_TRACE(m.name);
       engine.refuseRescan = 50;
       c.trigger();
-      rg_Zemlok_ShuJuKu::RemoveDriveEntry(engine.db, L"C:");
+      m.away();
       engine.refuseRescan = 0;
       EXPECT_EQ(updater->RetryFailedDrives(), 1);
-      EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"}) << "no rescan of a drive out of the index";
+      EXPECT_EQ(engine.ScanQueue(), std::vector<std::string>{"C:"}) << "no rescan at the retry";
       EXPECT_EQ(updater->RetryFailedDrives(), 0);
-      rg_Zemlok_ShuJuKu::AddDriveEntry(engine.db, L"C:");
+      m.back();
     }
     engine.refuseRescan = 0;
     {
