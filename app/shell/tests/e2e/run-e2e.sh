@@ -9,7 +9,15 @@
 # "e2e" slot ctest gave the case (CTEST_RESOURCE_GROUP_0_E2E, id:N), 0 when
 # run by hand: cases of different workers share no prefix, drives or display,
 # so they run at the same time.
-set -euo pipefail
+set -eEuo pipefail
+# A step before the driver that failed says so: the case has no output then.
+trap 'failed_line=$LINENO failed_command=$BASH_COMMAND' ERR
+say_failed_step() {
+  if [ "$1" != 0 ] && [ -z "${driver_started:-}" ]; then
+    echo "run-e2e: exit code $1 before the driver ran, at line ${failed_line:-?}: ${failed_command:-?}" >&2
+  fi
+}
+trap 'say_failed_step $?' EXIT
 build=$(cd "$1" && pwd)
 driver=$2
 filter=$3
@@ -35,6 +43,7 @@ for extra in "${@:4}"; do cp "$extra" "$dir/"; done
 ln -sfn "$here/goldens" "$dir/goldens"
 stop_case() {
   local rc=$?
+  say_failed_step "$rc"
   # Stacks the driver took of a program that stopped answering, with names.
   local stacks
   for stacks in "$dir"/stacks-*.txt; do
@@ -78,4 +87,5 @@ export ZEM_E2E_DIR="C:\\e2e\\$case_name"
 # A trash of the case's own (Wine's recycle bin), seen as its trash folder.
 export XDG_DATA_HOME="$dir/trash"
 mkdir -p "$XDG_DATA_HOME"
+driver_started=1
 zem_wine "C:\\e2e\\$case_name\\$(basename "$driver")" --gtest_filter="$filter"
