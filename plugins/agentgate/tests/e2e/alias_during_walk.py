@@ -68,8 +68,12 @@ built = index.stat().st_size if index.is_file() else 0
 mark = log_size()
 check(agclient.start_program() != 0, "the second start answers /ping")
 text = wait_log(mark, "scan-drive Y", 30)
-check("index-ready loaded" in text and text.find("index-ready loaded") < text.find("scan-drive Y"),
-      "the second start loaded the saved index before it walked Y:")
+# The window takes the load before the walk; it logs the count then, or, when
+# the walk already holds the engine, "index-count busy" and the count later.
+taken = [at for at in (text.find("index-ready loaded"), text.find("index-count busy")) if at >= 0]
+loaded_first = "index-load failed" not in text and taken and min(taken) < text.find("scan-drive Y")
+check(loaded_first, "the second start loaded the saved index before it walked Y:" +
+      ("" if loaded_first else f" ...{text[-1500:]}"))
 st, r = curl_post("/alias", {"路径": TARGET, "别名": ALIAS}, write=True)
 check(st == 200 and (r or {}).get("别名") == ALIAS, f"set_alias during the walk: {st} {show(r)}")
 st, alias, r = alias_of()
