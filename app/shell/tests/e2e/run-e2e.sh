@@ -11,10 +11,15 @@
 # so they run at the same time.
 set -eEuo pipefail
 # A step before the driver that failed says so: the case has no output then.
-trap 'failed_line=$LINENO failed_command=$BASH_COMMAND' ERR
+# The failed command's file and line, and the calls that led to it.
+trap 'failed_line="${BASH_SOURCE[0]##*/}:$LINENO"
+      for ((zem_i = 1; zem_i < ${#BASH_SOURCE[@]}; zem_i++)); do
+        failed_line+=" <- ${BASH_SOURCE[zem_i]##*/}:${BASH_LINENO[zem_i - 1]}"
+      done
+      failed_command=$BASH_COMMAND' ERR
 say_failed_step() {
   if [ "$1" != 0 ] && [ -z "${driver_started:-}" ]; then
-    echo "run-e2e: exit code $1 before the driver ran, at line ${failed_line:-?}: ${failed_command:-?}" >&2
+    echo "run-e2e: exit code $1 before the driver ran, at ${failed_line:-?}: ${failed_command:-?}" >&2
   fi
 }
 trap 'say_failed_step $?' EXIT
