@@ -37,6 +37,10 @@ struct WaitingChild {
   }
 };
 
+// "bt all" walks every process of the prefix: the tests' shared prefix runs
+// dozens beside this one (8-20 s on two processors), a case's own a few.
+constexpr int kDumpMs = 60000;
+
 TEST(E2eProgram, StacksOfARunningProcessAreDumped) {
   WaitingChild child;
   ASSERT_TRUE(child.Start());
@@ -44,11 +48,11 @@ TEST(E2eProgram, StacksOfARunningProcessAreDumped) {
   ASSERT_EQ(WaitForSingleObject(child.pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   const std::wstring path = ZemExeDir() + L"\\stacks-test.txt";
   const DWORD start = GetTickCount();
-  ASSERT_TRUE(ZemE2eDumpStacks(child.pi.dwProcessId, path, 20000)) << ZemE2eReadAll(path);
+  ASSERT_TRUE(ZemE2eDumpStacks(child.pi.dwProcessId, path, kDumpMs)) << ZemE2eReadAll(path);
   const std::string text = ZemE2eReadAll(path);
   EXPECT_NE(text.find("Backtracing for thread"), std::string::npos) << text;
   EXPECT_NE(text.find("cmd.exe"), std::string::npos) << text;
-  EXPECT_LT(GetTickCount() - start, 20000u);
+  EXPECT_LT(GetTickCount() - start, static_cast<DWORD>(kDumpMs));
   // Detached, not ended: the program still runs after its stacks were taken.
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   DeleteFileW(path.c_str());
@@ -56,7 +60,7 @@ TEST(E2eProgram, StacksOfARunningProcessAreDumped) {
 
 TEST(E2eProgram, NoStacksOfAProcessThatIsGone) {
   const std::wstring path = ZemExeDir() + L"\\stacks-gone.txt";
-  EXPECT_FALSE(ZemE2eDumpStacks(0xFFFFFFF0ul, path, 20000)) << ZemE2eReadAll(path);
+  EXPECT_FALSE(ZemE2eDumpStacks(0xFFFFFFF0ul, path, kDumpMs)) << ZemE2eReadAll(path);
   DeleteFileW(path.c_str());
 }
 
